@@ -1,0 +1,3 @@
+#include "app/run_loop.h"
+
+void RunClock() {}

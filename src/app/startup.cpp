@@ -1,0 +1,44 @@
+#include "app/startup.h"
+
+#include "app/clock_state.h"       // the state set here
+#include "platform/builtin_images.h"  // the executable's own images
+#include "platform/graph.h"        // registration, InitGraph, screen size
+#include "platform/services.h"     // Halt
+
+BuiltinImageSet BuiltinImages = {
+    {EgavgaDriverImage, EgavgaDriverImageSize},
+    {TriplexFontImage, TriplexFontImageSize},
+    {SmallFontImage, SmallFontImageSize},
+};
+
+void RegisterBuiltins() {
+  if (RegisterBGIdriver(BuiltinImages.driver.data, BuiltinImages.driver.size) < 0) Halt(1);
+  if (RegisterBGIfont(BuiltinImages.triplex.data, BuiltinImages.triplex.size) < 0) Halt(1);
+  if (RegisterBGIfont(BuiltinImages.small.data, BuiltinImages.small.size) < 0) Halt(1);
+}
+
+void InitClockScreen() {
+  int16_t graphDriver = VGA;
+  int16_t graphMode = VGAHi;
+  InitGraph(graphDriver, graphMode, "");
+  if (GraphResult() != grOk) Halt(1);
+
+  ScreenMaxX = GetMaxX();
+  ScreenMaxY = GetMaxY();
+  uint16_t xasp = 0, yasp = 0;
+  GetAspectRatio(xasp, yasp);
+
+  // The division truncates before the multiplication, as the layout was made.
+  ClockCenterX = (ScreenMaxX / 11) * 9;
+  ClockCenterY = (ScreenMaxY / 7) * 2;
+  ClockRadiusX = Round(static_cast<double>(ScreenMaxX * 2) / 10 * 4 / 5);
+  ClockRadiusY = Round(static_cast<double>(static_cast<int32_t>(xasp) * ClockRadiusX) / yasp);
+
+  DateBackColor = 0;
+  HandColor = 3;
+  SecondHandColor = 1;
+  TextColor = 15;
+  ThemeNumber = 1;
+  RightSideFill = 0;
+  AnchorFill = 0;
+}

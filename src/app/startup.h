@@ -1,0 +1,25 @@
+// startup.h - from start to exit: registration, the screen, the clock state.
+#pragma once
+
+#include <cstddef>  // size_t
+#include <cstdint>  // image bytes
+
+struct ImageBytes {
+  const uint8_t* data;
+  size_t size;
+};
+
+// The built-in driver and fonts that RegisterBuiltins hands to the graphics
+// library. They are the executable's own images; tests swap in others.
+struct BuiltinImageSet {
+  ImageBytes driver, triplex, small;
+};
+extern BuiltinImageSet BuiltinImages;
+
+// Registers the driver and the two stroked fonts; ends the program with
+// code 1 if any is refused, without trying the rest.
+void RegisterBuiltins();
+
+// Opens the 640 x 480 16-colour screen and sets the clock state; ends the
+// program with code 1 if the screen cannot be opened.
+void InitClockScreen();

@@ -1,0 +1,3 @@
+#include "face/date_panel.h"
+
+void ShowDate() {}

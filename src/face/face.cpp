@@ -1,0 +1,3 @@
+#include "face/face.h"
+
+void DrawClockFace() {}

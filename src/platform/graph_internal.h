@@ -1,0 +1,104 @@
+// graph_internal.h - the graphics library's state, shared by its .cpp files.
+//
+// Not for the clock's own code: it draws through graph.h only.
+#pragma once
+
+#include <cstdint>  // pixel and register types
+#include <vector>   // screen memory and fill work areas, sized once per InitGraph
+
+#include "platform/bgi_image.h"  // DriverMode
+#include "platform/graph.h"      // public types
+
+namespace graph {
+
+constexpr int Guard = 64;  // bytes of guard zone on each side of the screen
+
+struct Viewport {
+  int x1, y1, x2, y2;  // absolute screen corners, inclusive
+  bool clip;
+};
+
+struct State {
+  bool open = false;
+  int16_t result = grOk;
+  DriverMode mode{640, 480, 10000, 10000, 16};
+  int width = 0, height = 0;
+
+  // Screen memory with guard zones: memory[Guard .. Guard + width*height).
+  std::vector<uint8_t> memory;
+  uint8_t* pixels = nullptr;
+
+  Rgb6 registers[256]{};
+  uint8_t colourRegister[16]{};  // the palette: colour -> register
+
+  int16_t colour = 15;
+  int16_t bkColour = 0;
+  int16_t writeMode = CopyPut;
+  int16_t lineStyle = SolidLn;
+  uint16_t linePattern = 0xFFFF;
+  int16_t thickness = NormWidth;
+  uint8_t fillPattern[8]{};
+  int16_t fillColour = 15;
+  int16_t font = DefaultFont, direction = HorizDir, charSize = 1;
+  Viewport view{};
+
+  // Damage since the display last took it, as a bounding box.
+  int damageX1 = 0, damageY1 = 0, damageX2 = -1, damageY2 = -1;
+  bool paletteChanged = false;
+};
+
+extern State g;
+
+// Marks an absolute screen pixel as changed.
+inline void Touch(int x, int y) {
+  if (g.damageX2 < g.damageX1) {
+    g.damageX1 = g.damageX2 = x;
+    g.damageY1 = g.damageY2 = y;
+    return;
+  }
+  if (x < g.damageX1) g.damageX1 = x;
+  if (x > g.damageX2) g.damageX2 = x;
+  if (y < g.damageY1) g.damageY1 = y;
+  if (y > g.damageY2) g.damageY2 = y;
+}
+void TouchRect(int x1, int y1, int x2, int y2);  // absolute, inclusive, already clipped
+
+// The rectangle a drawing may touch: the viewport when clipping, else the screen.
+inline int ClipX1() { return g.view.clip ? (g.view.x1 > 0 ? g.view.x1 : 0) : 0; }
+inline int ClipY1() { return g.view.clip ? (g.view.y1 > 0 ? g.view.y1 : 0) : 0; }
+inline int ClipX2() {
+  return g.view.clip && g.view.x2 < g.width - 1 ? g.view.x2 : g.width - 1;
+}
+inline int ClipY2() {
+  return g.view.clip && g.view.y2 < g.height - 1 ? g.view.y2 : g.height - 1;
+}
+inline bool Visible(int x, int y) {
+  return g.open && x >= ClipX1() && x <= ClipX2() && y >= ClipY1() && y <= ClipY2();
+}
+
+// Sets an absolute pixel in copy mode; dropped when not visible.
+inline void Plot(int x, int y, uint8_t colour) {
+  if (!Visible(x, y)) return;
+  uint8_t& p = g.pixels[y * g.width + x];
+  colour &= 15;
+  if (p != colour) {
+    p = colour;
+    Touch(x, y);
+  }
+}
+// Sets an absolute pixel in the current write mode (Line's rule).
+inline void PlotMode(int x, int y, uint8_t colour) {
+  if (!Visible(x, y)) return;
+  uint8_t& p = g.pixels[y * g.width + x];
+  const uint8_t v = static_cast<uint8_t>(g.writeMode == XORPut ? (p ^ colour) & 15 : colour & 15);
+  if (p != v) {
+    p = v;
+    Touch(x, y);
+  }
+}
+// The fill's colour at an absolute pixel: pattern anchored to the screen.
+inline uint8_t FillColourAt(int x, int y) {
+  return (g.fillPattern[y & 7] & (0x80 >> (x & 7))) ? static_cast<uint8_t>(g.fillColour & 15) : 0;
+}
+
+}  // namespace graph

@@ -1,0 +1,105 @@
+#include "platform/services.h"
+
+#include <cstdlib>  // std::exit
+#include <ctime>    // clock_gettime, localtime_r
+
+namespace {
+
+class SystemBackend final : public Backend {
+ public:
+  LocalTime Now() override { return SystemLocalTime(); }
+  void Pump(bool, const LocalTime&, int) override {}
+};
+
+SystemBackend systemBackend;
+Backend* backend = &systemBackend;
+void (*haltHandler)(int) = nullptr;
+
+// A small ring of keystrokes, as the BIOS keeps them.
+constexpr int QueueSize = 16;
+char queue[QueueSize];
+int queueHead = 0, queueCount = 0;
+bool ctrlHeld = false;
+
+LocalTime lastReading{}, readingBefore{};
+int readings = 0;
+
+bool SameTimeOfDay(const LocalTime& a, const LocalTime& b) {
+  return a.hour == b.hour && a.minute == b.minute && a.second == b.second;
+}
+
+}  // namespace
+
+LocalTime SystemLocalTime() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday,
+          local.tm_hour,        local.tm_min,     local.tm_sec,  static_cast<int>(now.tv_nsec / 10000000)};
+}
+
+void GetDate(uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& dayOfWeek) {
+  const LocalTime t = backend->Now();
+  year = static_cast<uint16_t>(t.year);
+  month = static_cast<uint16_t>(t.month);
+  day = static_cast<uint16_t>(t.day);
+  dayOfWeek = static_cast<uint16_t>(t.dayOfWeek);
+}
+
+void GetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths) {
+  const LocalTime t = backend->Now();
+  readingBefore = lastReading;
+  lastReading = t;
+  if (readings < 2) ++readings;
+  hour = static_cast<uint16_t>(t.hour);
+  minute = static_cast<uint16_t>(t.minute);
+  second = static_cast<uint16_t>(t.second);
+  hundredths = static_cast<uint16_t>(t.hundredths);
+}
+
+bool KeyPressed() {
+  backend->Pump(false, lastReading, 0);
+  return queueCount > 0;
+}
+
+char ReadKey() {
+  backend->Pump(false, lastReading, 0);
+  if (queueCount == 0) return 0;
+  const char key = queue[queueHead];
+  queueHead = (queueHead + 1) % QueueSize;
+  --queueCount;
+  return key;
+}
+
+uint8_t ReadShiftState() {
+  // Two readings of the same time of day in a row: the caller is waiting for
+  // the next second, and nothing but input can change before it comes.
+  const bool waiting = readings == 2 && SameTimeOfDay(lastReading, readingBefore);
+  backend->Pump(waiting, lastReading, ctrlHeld ? CtrlStepMs : -1);
+  return ctrlHeld ? CtrlHeldBit : 0;
+}
+
+void Halt(int code) {
+  if (haltHandler != nullptr) haltHandler(code);
+  std::exit(code);
+}
+
+void SetBackend(Backend* b) { backend = b != nullptr ? b : &systemBackend; }
+
+void PushKeystroke(char key) {
+  if (queueCount == QueueSize) return;  // a full buffer drops the key, as the BIOS does
+  queue[(queueHead + queueCount) % QueueSize] = key;
+  ++queueCount;
+}
+
+void SetCtrlHeld(bool held) { ctrlHeld = held; }
+
+void ResetServices() {
+  queueHead = queueCount = 0;
+  ctrlHeld = false;
+  readings = 0;
+  lastReading = readingBefore = LocalTime{};
+}
+
+void SetHaltHandler(void (*handler)(int)) { haltHandler = handler; }

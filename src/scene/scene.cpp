@@ -1,0 +1,12 @@
+#include "scene/scene.h"
+
+#include "themes/themes.h"  // SetRedTheme
+
+const uint8_t Patterns[3][8] = {
+    {},
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+    {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55},
+};
+
+void DrawScene() { SetRedTheme(); }
+void DrawBall(int16_t, int16_t, int16_t, int16_t) {}
