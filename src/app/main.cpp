@@ -1,16 +1,8 @@
 // deskclock - a full-screen VGA desk clock.
-#include "app/run_loop.h"    // RunClock
-#include "app/startup.h"     // RegisterBuiltins, InitClockScreen
-#include "face/face.h"       // DrawClockFace
-#include "platform/graph.h"  // CloseGraph
-#include "scene/scene.h"     // DrawScene
+#include "app/main_sequence.h"  // RunMainSequence
+#include "platform/sdl_host.h"  // the window and keyboard
 
 int main() {
-  RegisterBuiltins();
-  InitClockScreen();
-  DrawScene();
-  DrawClockFace();
-  RunClock();
-  CloseGraph();
-  return 0;
+  InstallSdlHost({});
+  return RunMainSequence();
 }

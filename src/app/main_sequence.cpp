@@ -1,0 +1,17 @@
+#include "app/main_sequence.h"
+
+#include "app/run_loop.h"    // RunClock
+#include "app/startup.h"     // RegisterBuiltins, InitClockScreen
+#include "face/face.h"       // DrawClockFace
+#include "platform/graph.h"  // CloseGraph
+#include "scene/scene.h"     // DrawScene
+
+int RunMainSequence() {
+  RegisterBuiltins();
+  InitClockScreen();
+  DrawScene();
+  DrawClockFace();
+  RunClock();
+  CloseGraph();
+  return 0;
+}

@@ -1,0 +1,3 @@
+#include "platform/sdl_host.h"
+
+void InstallSdlHost(const SdlHostOptions&) {}
