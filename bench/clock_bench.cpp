@@ -1,0 +1,210 @@
+// What the clock's drawing costs: the start-up picture, the pieces of it, a
+// tick of the running clock and a theme step as the display shows it, beside
+// a memset of the whole screen as the yardstick of the same run.
+//
+// The run loop is driven for real, through the scripted clock the tests use:
+// the clock's wait for the next second is where one pass ends and the next
+// begins, so a tick is measured as the loop runs it, with its GetTime and
+// shift-state readings.
+#include <benchmark/benchmark.h>  // the benchmark framework
+
+#include <chrono>   // manual timing of single passes
+#include <cstdint>  // pixels
+#include <cstring>  // memset, the yardstick
+#include <vector>   // the 32-bit picture a display converts into
+
+#include "app/clock_state.h"       // ThemeNumber, reset between runs
+#include "app/run_loop.h"          // RunClock
+#include "face/date_panel.h"       // ShownPanel, reset between runs
+#include "face/face.h"             // DrawClockFace
+#include "platform/graph.h"        // the screen and its drawing operations
+#include "platform/services.h"     // keystrokes and the Ctrl state
+#include "scene/ray_tracer.h"      // RayCount, reset between runs
+#include "scene/scene.h"           // DrawScene
+#include "support/test_support.h"  // OpenClockScreen, the scripted clock
+#include "themes/themes.h"         // NextTheme
+
+namespace {
+
+// The benchmarks that need a fresh screen for every run time only the drawing
+// (pausing the framework's timer costs more than a tick).
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Thrown from the scripted clock's wait to leave RunClock right there.
+struct StopRun {};
+
+// A fresh screen and clock, as the program has them before its first picture.
+void FreshClock() {
+  OpenClockScreen();
+  RayCount = 0;
+  ShownPanel = PanelContents{};
+  TestClock().Set(2025, 3, 5, 14, 10, 30);
+}
+
+// The picture the running clock draws over: scene and face.
+void FreshPicture() {
+  FreshClock();
+  DrawScene();
+  DrawClockFace();
+}
+
+// Runs the clock until its next wait, where the start is complete.
+void StartRunClock() {
+  TestClock().onWait = [] { throw StopRun{}; };
+  try {
+    RunClock();
+  } catch (const StopRun&) {
+  }
+  TestClock().onWait = nullptr;
+}
+
+// For the benchmarks that run the clock's loop: it must wait (where each pass
+// ends) until the benchmark has run its iterations, and only then return.
+void RunClockFor(benchmark::State& state, const bool& finished) {
+  RunClock();
+  TestClock().onWait = nullptr;
+  if (!finished) state.SkipWithError("the run loop returned before its passes were run");
+}
+
+// Everything the user sees before the first tick: scene, face, the first date
+// panel and the first hands.
+void BM_StartupPicture(benchmark::State& state) {
+  for (auto _ : state) {
+    FreshClock();
+    const auto start = Clock::now();
+    DrawScene();
+    DrawClockFace();
+    StartRunClock();
+    state.SetIterationTime(Seconds(Clock::now() - start));
+    benchmark::DoNotOptimize(ScreenPixels()[0]);
+  }
+}
+BENCHMARK(BM_StartupPicture)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_DrawScene(benchmark::State& state) {
+  for (auto _ : state) {
+    FreshClock();
+    const auto start = Clock::now();
+    DrawScene();
+    state.SetIterationTime(Seconds(Clock::now() - start));
+    benchmark::DoNotOptimize(ScreenPixels()[0]);
+  }
+}
+BENCHMARK(BM_DrawScene)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// One fill over an empty screen, every pixel reached; the colours alternate
+// so that each fill changes every pixel again.
+void BM_FloodFillWholeScreen(benchmark::State& state) {
+  FreshClock();
+  int16_t colour = 1;
+  for (auto _ : state) {
+    SetFillStyle(SolidFill, colour);
+    FloodFill(320, 240, 15);
+    colour = static_cast<int16_t>(3 - colour);
+    benchmark::DoNotOptimize(ScreenPixels()[0]);
+  }
+}
+BENCHMARK(BM_FloodFillWholeScreen)->Unit(benchmark::kMicrosecond);
+
+// One pass of the running clock in which only the second hand moves: the
+// seconds run from 1 to 59 within one minute, again and again. The clock's
+// start is done before the first wait, where timing begins.
+void BM_SecondTick(benchmark::State& state) {
+  FreshPicture();
+  ScriptedClock& clock = TestClock();
+  bool finished = false;
+  clock.onWait = [&] {
+    if (!state.KeepRunning()) {
+      finished = true;
+      PushKeystroke('q');
+      clock.Advance(1);
+      return;
+    }
+    if (clock.now.second == 59)
+      clock.now.second = 1;
+    else
+      clock.Advance(1);
+  };
+  RunClockFor(state, finished);
+}
+BENCHMARK(BM_SecondTick)->Unit(benchmark::kMicrosecond);
+
+// One pass at a new minute: hour and minute hands move, then the second hand.
+// The passes between (to the 59th second of the next minute) are not timed.
+void BM_MinuteTick(benchmark::State& state) {
+  FreshPicture();
+  TestClock().Set(2025, 3, 5, 14, 10, 59);
+  ScriptedClock& clock = TestClock();
+  Clock::time_point passStart{};
+  bool timing = false, finished = false;
+  clock.onWait = [&] {
+    if (timing) {
+      state.SetIterationTime(Seconds(Clock::now() - passStart));
+      timing = false;
+    }
+    if (clock.now.second == 59) {
+      if (!state.KeepRunning()) {
+        finished = true;
+        PushKeystroke('q');
+        clock.Advance(1);
+        return;
+      }
+      // Stay within one hour so that no pass rewrites the date panel.
+      if (clock.now.minute == 58) clock.now.minute = 0;
+      clock.Advance(1);
+      timing = true;
+      passStart = Clock::now();
+    } else {
+      clock.Advance(59);
+    }
+  };
+  RunClockFor(state, finished);
+}
+BENCHMARK(BM_MinuteTick)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_NextTheme(benchmark::State& state) {
+  FreshPicture();
+  for (auto _ : state) {
+    NextTheme();
+    benchmark::DoNotOptimize(ThemeNumber);
+  }
+}
+BENCHMARK(BM_NextTheme)->Unit(benchmark::kMicrosecond);
+
+// A theme step as a display shows it: the palette read once, then every
+// colour number of the screen turned into a 32-bit pixel.
+void BM_NextThemeShown(benchmark::State& state) {
+  FreshPicture();
+  const size_t cells = static_cast<size_t>(ScreenWidth()) * ScreenHeight();
+  std::vector<uint32_t> shown(cells);
+  for (auto _ : state) {
+    NextTheme();
+    uint32_t lookup[16];
+    for (int c = 0; c < 16; ++c) {
+      const Rgb6 rgb = ShownColour(c);
+      lookup[c] = (uint32_t{rgb.red} << 18) | (uint32_t{rgb.green} << 10) | (uint32_t{rgb.blue} << 2);
+    }
+    const uint8_t* pixels = ScreenPixels();
+    for (size_t i = 0; i < cells; ++i) shown[i] = lookup[pixels[i] & 15];
+    benchmark::DoNotOptimize(shown.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_NextThemeShown)->Unit(benchmark::kMicrosecond);
+
+// The yardstick: the cheapest way to touch every byte of a 640 x 480 screen.
+void BM_MemsetScreen(benchmark::State& state) {
+  std::vector<uint8_t> screen(640 * 480);
+  int value = 0;
+  for (auto _ : state) {
+    std::memset(screen.data(), value++ & 15, screen.size());
+    benchmark::DoNotOptimize(screen.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_MemsetScreen)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
