@@ -42,6 +42,12 @@ struct State {
   int16_t font = DefaultFont, direction = HorizDir, charSize = 1;
   Viewport view{};
 
+  // FloodFill's work areas, sized with the screen: a stamp per pixel (queued
+  // or painted by the fill of that stamp) and a stack of pixels to visit.
+  std::vector<uint16_t> fillMarks;
+  std::vector<uint32_t> fillStack;
+  uint16_t fillStamp = 0;
+
   // Damage since the display last took it, as a bounding box.
   int damageX1 = 0, damageY1 = 0, damageX2 = -1, damageY2 = -1;
   bool paletteChanged = false;
