@@ -6,10 +6,11 @@
 #include "platform/graph.h"  // CloseGraph
 #include "scene/scene.h"     // DrawScene
 
-int RunMainSequence() {
+int RunMainSequence(void (*afterScene)()) {
   RegisterBuiltins();
   InitClockScreen();
   DrawScene();
+  if (afterScene != nullptr) afterScene();
   DrawClockFace();
   RunClock();
   CloseGraph();

@@ -1,0 +1,47 @@
+// cli.h - the command line: what the clock is asked to do, and doing it.
+//
+// Without arguments the clock runs full screen exactly as it always has.
+// The options ask for a window, a scale, another start moment or theme, or a
+// PNG picture of the screen drawn without any window (--snapshot).
+#pragma once
+
+#include <iosfwd>  // the streams messages go to
+#include <string>  // the snapshot's path
+
+#include "platform/services.h"  // LocalTime
+
+// Exit codes beside the clock's own 0 and 1 (1 is also a snapshot that
+// could not be written).
+constexpr int ExitBadUsage = 2;
+
+struct CommandLine {
+  bool windowed = false;
+  int scale = 0;             // 0: the host picks
+  std::string snapshotPath;  // empty: a live run
+  bool hasAt = false;        // start at `at` instead of the local clock
+  LocalTime at{};
+  long long atEpochSeconds = 0;  // `at` as a moment of the local time zone
+  int theme = 0;                 // 0: the scene's red; else the ThemeNumber to install
+};
+
+// What a live run needs from the window host; main() passes SDL's.
+struct LiveHost {
+  // Makes the host the display and the keyboard of the next InitGraph, its
+  // clock `clockOffsetSeconds` ahead of the local clock.
+  void (*install)(bool windowed, int scale, long long clockOffsetSeconds);
+  // The largest scale that fits the screen, 0 when the host cannot tell.
+  int (*largestScale)(bool windowed);
+};
+
+// Reads the arguments. Returns -1 when the clock is to run; otherwise the
+// exit code: 0 after --help or --version (printed to `out`), ExitBadUsage
+// after a one-line message to `err`.
+int ParseCommandLine(int argc, const char* const argv[], const LiveHost& host, CommandLine& command,
+                     std::ostream& out, std::ostream& err);
+
+// Runs the clock as asked and returns the exit code.
+int RunCommandLine(const CommandLine& command, const LiveHost& host, std::ostream& err);
+
+// Both: the whole program behind main().
+int DeskclockMain(int argc, const char* const argv[], const LiveHost& host, std::ostream& out,
+                  std::ostream& err);

@@ -1,0 +1,216 @@
+#include "platform/png_snapshot.h"
+
+#include <fcntl.h>     // open for the folder's fsync
+#include <png.h>       // libpng
+#include <sys/stat.h>  // fchmod, umask
+#include <unistd.h>    // fsync, close, unlink
+
+#include <cerrno>   // errno
+#include <csetjmp>  // libpng reports errors by longjmp
+#include <cstdio>   // FILE, rename
+#include <cstring>  // strerror
+
+#include "platform/graph.h"    // the screen and its colours
+#include "platform/picture.h"  // Intensity8, as the window shows colours
+
+namespace {
+
+constexpr int PaletteSize = 16;
+
+// libpng's failures come back here by longjmp, with the text it gave.
+struct PngFailure {
+  char text[128];
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+  auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+  std::snprintf(failure->text, sizeof failure->text, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+bool ImageIsWhole(const IndexedImage& image) {
+  return image.width > 0 && image.height > 0 &&
+         image.pixels.size() == static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+}
+
+// Encodes the picture into an open file. Only plain values live in this
+// frame, so the longjmp of a libpng error skips no destructor. `row` holds
+// one row of pixels.
+bool EncodePng(FILE* file, const IndexedImage& image, uint8_t* row, PngFailure& failure) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
+  if (png == nullptr) {
+    std::snprintf(failure.text, sizeof failure.text, "out of memory");
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 4,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[PaletteSize];
+  for (int i = 0; i < PaletteSize; ++i) {
+    palette[i] = {image.palette[i].red, image.palette[i].green, image.palette[i].blue};
+  }
+  png_set_PLTE(png, info, palette, PaletteSize);
+  png_write_info(png, info);
+  png_set_packing(png);  // one byte per pixel in, two pixels per byte out
+  for (int y = 0; y < image.height; ++y) {
+    const uint8_t* source = image.pixels.data() + static_cast<size_t>(y) * image.width;
+    for (int x = 0; x < image.width; ++x) row[x] = source[x] & 0x0F;
+    png_write_row(png, row);
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+bool DecodePng(FILE* file, IndexedImage& image, PngFailure& failure) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
+  if (png == nullptr) {
+    std::snprintf(failure.text, sizeof failure.text, "out of memory");
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  png_uint_32 width = 0, height = 0;
+  int bitDepth = 0, colourType = 0;
+  png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
+  png_colorp palette = nullptr;
+  int entries = 0;
+  if (colourType != PNG_COLOR_TYPE_PALETTE || png_get_PLTE(png, info, &palette, &entries) == 0 ||
+      entries > PaletteSize || width == 0 || height == 0 || width > 16384 || height > 16384) {
+    std::snprintf(failure.text, sizeof failure.text, "not a palette picture of at most 16 colours");
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  image.palette = {};
+  for (int i = 0; i < entries; ++i) image.palette[i] = {palette[i].red, palette[i].green, palette[i].blue};
+  if (png_set_interlace_handling(png) != 1) {
+    std::snprintf(failure.text, sizeof failure.text, "interlaced pictures are not read");
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_set_packing(png);  // each pixel to a byte of its own
+  png_read_update_info(png, info);
+  image.width = static_cast<int>(width);
+  image.height = static_cast<int>(height);
+  image.pixels.resize(static_cast<size_t>(width) * height);  // before any libpng call can jump here
+  for (png_uint_32 y = 0; y < height; ++y)
+    png_read_row(png, image.pixels.data() + static_cast<size_t>(y) * width, nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+void SyncFolder(const std::string& folder) {
+  // So that the rename itself survives a crash; a folder that cannot be
+  // opened for this costs only that.
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+IndexedImage CaptureScreen() {
+  IndexedImage image;
+  if (!GraphIsOpen()) return image;
+  image.width = ScreenWidth();
+  image.height = ScreenHeight();
+  const uint8_t* pixels = ScreenPixels();
+  image.pixels.assign(pixels, pixels + static_cast<size_t>(image.width) * image.height);
+  for (int i = 0; i < PaletteSize; ++i) {
+    const Rgb6 shown = ShownColour(i);
+    image.palette[i] = {Intensity8(shown.red), Intensity8(shown.green), Intensity8(shown.blue)};
+  }
+  return image;
+}
+
+bool WritePngSnapshot(const std::string& path, const IndexedImage& image, std::string& error) {
+  if (!ImageIsWhole(image)) {
+    error = "there is no picture to write";
+    return false;
+  }
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") {
+    error = "Is a directory";
+    return false;
+  }
+  const std::string folder = FolderOf(path);
+  std::string temporary =
+      (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "." + name + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  // mkstemp makes the file private; a snapshot is an ordinary file.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+
+  FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    error = std::strerror(errno);
+    close(fd);
+    unlink(temporary.c_str());
+    return false;
+  }
+  std::vector<uint8_t> row(static_cast<size_t>(image.width));
+  PngFailure failure{};
+  errno = 0;
+  bool ok = EncodePng(file, image, row.data(), failure);
+  // The system's reason (a full disk, say) says more than libpng's "Write Error".
+  if (!ok) error = errno != 0 ? std::strerror(errno) : failure.text;
+  if (ok && (std::fflush(file) != 0 || fsync(fileno(file)) != 0)) {
+    ok = false;
+    error = std::strerror(errno);
+  }
+  if (std::fclose(file) != 0 && ok) {
+    ok = false;
+    error = std::strerror(errno);
+  }
+  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+    ok = false;
+    error = std::strerror(errno);
+  }
+  if (!ok) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  SyncFolder(folder);
+  return true;
+}
+
+bool ReadPngSnapshot(const std::string& path, IndexedImage& image, std::string& error) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    error = std::strerror(errno);
+    return false;
+  }
+  PngFailure failure{};
+  const bool ok = DecodePng(file, image, failure);
+  std::fclose(file);
+  if (!ok) error = failure.text;
+  return ok;
+}

@@ -1,0 +1,32 @@
+// snapshot_clock.h - a clock stopped at one moment, for a picture of the screen.
+//
+// Stands behind the services while the clock paints without a window. The
+// first time the run loop waits for a new second, its hands are drawn and the
+// screen is settled: the clock keeps that picture, then lets the run end by
+// pressing a key and moving the time on.
+#pragma once
+
+#include "platform/png_snapshot.h"  // IndexedImage
+#include "platform/services.h"      // Backend, LocalTime
+
+// The moment year-month-day hour:minute:second with its day of the week.
+// False when there is no such day in the calendar or no such time of day.
+bool MakeLocalTime(int year, int month, int day, int hour, int minute, int second, LocalTime& out);
+
+// `t` moved on by `seconds`, across days, months and years.
+LocalTime AddSeconds(const LocalTime& t, long long seconds);
+
+class SnapshotClock final : public Backend {
+ public:
+  explicit SnapshotClock(const LocalTime& moment) : moment_(moment) {}
+  LocalTime Now() override { return moment_; }
+  void Pump(bool mayBlock, const LocalTime& last, int maxMs) override;
+
+  bool Captured() const { return captured_; }
+  const IndexedImage& Picture() const { return picture_; }
+
+ private:
+  LocalTime moment_;
+  bool captured_ = false;
+  IndexedImage picture_;
+};
