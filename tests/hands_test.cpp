@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "app/clock_state.h"
+#include "hands/hands.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct Point {
+  int32_t x, y;
+};
+
+HandPoints HandsAt(int hour, int minute, int second, int hundredths = 0) {
+  TestClock().Set(2025, 3, 5, hour, minute, second);
+  TestClock().now.hundredths = hundredths;
+  HandPoints h{};
+  ComputeHands(h);
+  return h;
+}
+
+bool operator==(const HandPoints& a, const HandPoints& b) {
+  return a.HourTipX == b.HourTipX && a.HourTipY == b.HourTipY && a.MinuteTipX == b.MinuteTipX &&
+         a.MinuteTipY == b.MinuteTipY && a.SecondTipX == b.SecondTipX && a.SecondTipY == b.SecondTipY &&
+         a.HourTailX == b.HourTailX && a.HourTailY == b.HourTailY && a.MinuteTailX == b.MinuteTailX &&
+         a.MinuteTailY == b.MinuteTailY && a.SecondTailX == b.SecondTailX && a.SecondTailY == b.SecondTailY;
+}
+
+TEST(HandsTest, EndPointsAt640x480) {
+  struct Case {
+    int hour, minute, second;
+    Point hourTip, minuteTip, secondTip, hourTail, minuteTail, secondTail;
+  };
+  const Case cases[] = {
+      {3, 0, 0, {573, 136}, {522, 54}, {522, 44}, {509, 136}, {522, 149}, {522, 149}},
+      {10, 10, 30, {480, 107}, {593, 95}, {522, 228}, {532, 143}, {511, 142}, {522, 123}},
+      {6, 30, 45, {509, 185}, {522, 218}, {430, 136}, {525, 124}, {522, 123}, {535, 136}},
+      // Midnight and noon: every tip straight up, every tail straight down.
+      {0, 0, 0, {522, 85}, {522, 54}, {522, 44}, {522, 149}, {522, 149}, {522, 149}},
+      {12, 0, 0, {522, 85}, {522, 54}, {522, 44}, {522, 149}, {522, 149}, {522, 149}},
+      // Afternoon hours point as the morning ones.
+      {15, 0, 0, {573, 136}, {522, 54}, {522, 44}, {509, 136}, {522, 149}, {522, 149}},
+  };
+  OpenClockScreen();
+  for (const Case& c : cases) {
+    const HandPoints h = HandsAt(c.hour, c.minute, c.second);
+    const auto at = [&] { return testing::Message() << c.hour << ":" << c.minute << ":" << c.second; };
+    EXPECT_EQ(h.HourTipX, c.hourTip.x) << at();
+    EXPECT_EQ(h.HourTipY, c.hourTip.y) << at();
+    EXPECT_EQ(h.MinuteTipX, c.minuteTip.x) << at();
+    EXPECT_EQ(h.MinuteTipY, c.minuteTip.y) << at();
+    EXPECT_EQ(h.SecondTipX, c.secondTip.x) << at();
+    EXPECT_EQ(h.SecondTipY, c.secondTip.y) << at();
+    EXPECT_EQ(h.HourTailX, c.hourTail.x) << at();
+    EXPECT_EQ(h.HourTailY, c.hourTail.y) << at();
+    EXPECT_EQ(h.MinuteTailX, c.minuteTail.x) << at();
+    EXPECT_EQ(h.MinuteTailY, c.minuteTail.y) << at();
+    EXPECT_EQ(h.SecondTailX, c.secondTail.x) << at();
+    EXPECT_EQ(h.SecondTailY, c.secondTail.y) << at();
+  }
+}
+
+TEST(HandsTest, TimesThatMustGiveTheSamePoints) {
+  OpenClockScreen();
+  EXPECT_TRUE(HandsAt(23, 59, 59) == HandsAt(11, 59, 59));
+  EXPECT_TRUE(HandsAt(10, 10, 30, 0) == HandsAt(10, 10, 30, 99));
+
+  // The seconds move the second hand only.
+  HandPoints early = HandsAt(10, 10, 0), late = HandsAt(10, 10, 59);
+  early.SecondTipX = late.SecondTipX;
+  early.SecondTipY = late.SecondTipY;
+  early.SecondTailX = late.SecondTailX;
+  early.SecondTailY = late.SecondTailY;
+  EXPECT_TRUE(early == late);
+}
+
+TEST(HandsTest, DownwardLengthsFollowTheVerticalRadius) {
+  OpenClockScreen(640, 480, 7500, 10000);  // ClockRadiusY 77
+  ASSERT_EQ(ClockRadiusY, 77);
+  const HandPoints h = HandsAt(3, 0, 0);
+  EXPECT_EQ(h.HourTipX, 573);     // across: still ClockRadiusX / 2
+  EXPECT_EQ(h.MinuteTipY, 74);    // 136 - 61.6
+  EXPECT_EQ(h.SecondTipY, 67);    // 136 - 69.3
+  EXPECT_EQ(h.MinuteTailY, 146);  // 136 + 9.625
+  EXPECT_EQ(h.HourTailX, 509);
+}
+
+}  // namespace
