@@ -28,6 +28,7 @@ enum GraphError : int16_t {
   grFileNotFound = -3,
   grInvalidDriver = -4,
   grNoLoadMem = -5,
+  grFontNotFound = -8,
   grInvalidMode = -10,
   grError = -11,
   grInvalidFont = -13,
@@ -41,6 +42,7 @@ constexpr int16_t DefaultFont = 0;
 constexpr int16_t TriplexFont = 1;
 constexpr int16_t SmallFont = 2;
 constexpr int16_t HorizDir = 0;
+constexpr int16_t VertDir = 1;
 constexpr int16_t SolidLn = 0;
 constexpr int16_t NormWidth = 1;
 constexpr int16_t ThickWidth = 3;
