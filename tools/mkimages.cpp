@@ -6,10 +6,13 @@
 // 866), copied bit for bit. The two stroked fonts are converted from Hershey
 // roman sets in James Hurt's JHF format, which hold ASCII 32..126 in order:
 //
-//   - Vertically both fonts keep Hershey's proportions. The ink of all their
-//     glyphs, top to bottom, spans the line's rows from the first to the last
-//     at the font's design size (Triplex 16 rows at size 1, Small 8 rows at
-//     size 4), so nothing pokes out of TextHeight; x is scaled like y.
+//   - The line's body is the ink of the font's glyphs, top to bottom; it
+//     spans TextHeight's rows from the first to the last at the font's
+//     design size (Triplex 16 rows at size 1, Small 8 at size 4), so
+//     nothing pokes out below or above. Triplex's body is the ink of all
+//     its glyphs and x is scaled like y. Small is too small for brackets to
+//     set the body: its body is the ink of the letters and digits, and a
+//     taller glyph is squeezed down into it.
 //   - Triplex keeps Hershey's own advance widths. A glyph whose recorded
 //     bounds do not contain its ink (triplex 'J' has a zero advance) gets the
 //     font's median side bearing beyond the ink on that side.
@@ -19,8 +22,10 @@
 //     at most NarrowShare of the figure width ('0'). The natural width is
 //     the Hershey advance, but never more than the ink plus the median side
 //     bearings: Hershey sets '1' on the common figure width, though its ink
-//     is a single stem. Each glyph's ink is centred in its cell, leaving
-//     the last column empty, and squeezed across when it is too wide for it.
+//     is a single stem. Across, a figure's ink fills the room of a wide
+//     cell (all but its last column, which keeps glyphs apart); every
+//     glyph's ink is scaled alike, squeezed when it is too wide for its own
+//     cell's room, and centred in that room.
 #include <algorithm>  // std::min, std::max, std::nth_element
 #include <cmath>      // std::lround
 #include <cstdio>     // std::snprintf
