@@ -1,3 +1,372 @@
 #include "platform/sdl_host.h"
 
-void InstallSdlHost(const SdlHostOptions&) {}
+#include <SDL.h>  // window, window surface, events, keyboard state
+
+#include <algorithm>  // std::min, std::max, std::equal
+#include <cerrno>     // EINTR, for the wait without a window
+#include <ctime>      // clock_gettime, localtime_r, nanosleep
+
+#include "platform/graph.h"     // Display, ScreenPixels, ShownColour, TakeDamage
+#include "platform/picture.h"   // scales, placement, painting into the surface
+#include "platform/services.h"  // Backend, PushKeystroke, SetCtrlHeld
+
+namespace {
+
+// The only picture the driver opens; SdlMaxScale is asked before it is open.
+constexpr int PictureWidth = 640;
+constexpr int PictureHeight = 480;
+
+// A window "fits comfortably" within this share of the usable desktop.
+constexpr int ComfortPercent = 90;
+
+struct Host {
+  SdlHostOptions options;
+  SDL_Window* window = nullptr;
+  int pictureWidth = PictureWidth, pictureHeight = PictureHeight;
+
+  // What the surface shows: its size, the placement, and the pixel values of
+  // colours 0-15 it was painted with. reshow: paint it all again.
+  int surfaceWidth = 0, surfaceHeight = 0;
+  Placement at{1, 0, 0};
+  uint32_t values[16]{};
+  bool reshow = true;
+
+  bool ctrlHeld = false;
+  bool quitSent = false;  // one keystroke for a close, however many events say it
+};
+
+Host host;
+
+void SetHints(bool windowed) {
+  // The window surface is plain memory sent to the X server; SDL would
+  // otherwise put a 3D renderer behind it, at ten times the memory.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Full screen, the clock is what the screen is for: keep it awake, and do
+  // not let a click on another monitor minimise it. A window is one among
+  // others and lets the screen saver be.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, windowed ? "1" : "0");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // Let a compositor unredirect the full-screen clock; a window stays composited.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, windowed ? "0" : "1");
+}
+
+// The largest scale on the open video subsystem; 0 when there is no display.
+int MaxScaleOnDisplay(bool windowed, int comfortPercent) {
+  if (SDL_GetNumVideoDisplays() < 1) return 0;
+  int w = 0, h = 0;
+  if (windowed) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 0;
+    w = usable.w;
+    h = usable.h;
+  } else {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
+    w = mode.w;
+    h = mode.h;
+  }
+  const long long cw = static_cast<long long>(w) * comfortPercent / 100;
+  const long long ch = static_cast<long long>(h) * comfortPercent / 100;
+  return std::max(1, FitScale(static_cast<int>(cw), static_cast<int>(ch), PictureWidth, PictureHeight));
+}
+
+// --- Showing the screen ----------------------------------------------------
+
+void Present() {
+  if (host.window == nullptr || !GraphIsOpen()) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(host.window);  // a new one after a resize
+  if (surface == nullptr) return;
+
+  if (surface->w != host.surfaceWidth || surface->h != host.surfaceHeight) {
+    host.surfaceWidth = surface->w;
+    host.surfaceHeight = surface->h;
+    host.reshow = true;
+  }
+  if (host.reshow) {
+    // A window shows the largest scale its size holds; full screen keeps
+    // the scale asked for.
+    int scale = FitScale(surface->w, surface->h, host.pictureWidth, host.pictureHeight);
+    if (!host.options.windowed && host.options.scale > 0) scale = host.options.scale;
+    host.at =
+        CentrePicture(surface->w, surface->h, host.pictureWidth, host.pictureHeight, std::max(scale, 1));
+  }
+
+  uint32_t values[16];
+  for (int c = 0; c < 16; ++c) {
+    const Rgb6 rgb = ShownColour(c);
+    values[c] = SDL_MapRGB(surface->format, Intensity8(rgb.red), Intensity8(rgb.green), Intensity8(rgb.blue));
+  }
+  const Damage damage = TakeDamage();
+  // A register changed that shows no colour of the screen: nothing to do.
+  const bool recolour = damage.paletteChanged && !std::equal(values, values + 16, host.values);
+  std::copy(values, values + 16, host.values);
+
+  const PixelRect whole{0, 0, host.pictureWidth, host.pictureHeight};
+  const PixelRect area =
+      host.reshow || recolour ? whole : PixelRect{damage.x, damage.y, damage.width, damage.height};
+  if (!host.reshow && area.width <= 0) return;
+
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (host.reshow) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  const PixelTarget target{static_cast<uint8_t*>(surface->pixels), surface->w, surface->h, surface->pitch,
+                           surface->format->BytesPerPixel};
+  const PixelRect painted =
+      PaintPicture(target, host.at, ScreenPixels(), ScreenWidth(), ScreenHeight(), area, values);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+
+  if (host.reshow) {
+    SDL_UpdateWindowSurface(host.window);
+    host.reshow = false;
+  } else if (painted.width > 0) {
+    const SDL_Rect rect{painted.x, painted.y, painted.width, painted.height};
+    SDL_UpdateWindowSurfaceRects(host.window, &rect, 1);
+  }
+}
+
+// --- The keyboard -----------------------------------------------------------
+
+// Keys that only change what other keys mean, and the system's own keys:
+// held alone they are no keystroke. By scan code and by key code, so that a
+// key remapped to Ctrl (Caps Lock, often) is a modifier too.
+bool IsModifierKey(const SDL_Keysym& key) {
+  switch (key.scancode) {
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL:
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT:
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT:
+    case SDL_SCANCODE_LGUI:
+    case SDL_SCANCODE_RGUI:
+    case SDL_SCANCODE_MODE:
+    case SDL_SCANCODE_CAPSLOCK:
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+    case SDL_SCANCODE_SCROLLLOCK:
+    case SDL_SCANCODE_APPLICATION:
+    case SDL_SCANCODE_MENU: return true;
+    default: break;
+  }
+  switch (key.sym) {
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_MODE:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK:
+    case SDLK_APPLICATION:
+    case SDLK_MENU: return true;
+    default: return false;
+  }
+}
+
+// The character the keyboard buffer would hold: ASCII, a control code for
+// Ctrl with a letter, 0 for keys that have none.
+char KeystrokeOf(const SDL_Keysym& key) {
+  if ((key.mod & KMOD_CTRL) != 0 && key.sym >= SDLK_a && key.sym <= SDLK_z)
+    return static_cast<char>(key.sym - SDLK_a + 1);
+  if (key.sym > 0 && key.sym < 128) return static_cast<char>(key.sym);
+  return 0;
+}
+
+void PushQuit() {
+  if (host.quitSent) return;
+  host.quitSent = true;
+  PushKeystroke(27);
+}
+
+// Handles one event; true when the clock must look at it at once.
+bool HandleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT: PushQuit(); return true;
+    case SDL_KEYDOWN:
+      if (IsModifierKey(e.key.keysym)) return false;
+      PushKeystroke(KeystrokeOf(e.key.keysym));
+      return true;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: PushQuit(); return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Keys released in another window never reach this one: let go of
+          // them all, so that Ctrl is not stuck.
+          SDL_ResetKeyboard();
+          return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: host.reshow = true; return false;
+        default: return false;
+      }
+    default: return false;
+  }
+}
+
+// Ctrl as the keyboard has it now (by key code, so a key remapped to Ctrl
+// counts).
+bool SyncCtrl() {
+  const bool held = (SDL_GetModState() & KMOD_CTRL) != 0;
+  if (held == host.ctrlHeld) return false;
+  host.ctrlHeld = held;
+  SetCtrlHeld(held);
+  return true;
+}
+
+// Handles every waiting event; true when one of them matters at once.
+bool HandlePending() {
+  bool matters = false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e) != 0) matters = HandleEvent(e) || matters;
+  return SyncCtrl() || matters;
+}
+
+// --- Time ---------------------------------------------------------------------
+
+timespec WallClock() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}
+
+LocalTime LocalTimeAt(const timespec& now) {
+  const time_t t = static_cast<time_t>(now.tv_sec + host.options.clockOffsetSeconds);
+  tm local{};
+  localtime_r(&t, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday,
+          local.tm_hour,        local.tm_min,     local.tm_sec,  static_cast<int>(now.tv_nsec / 10000000)};
+}
+
+// Milliseconds until the time of day may differ from `last`: 0 when it does
+// already, else until just past the next whole second of the wall clock.
+int MsUntilChange(const LocalTime& last) {
+  const timespec now = WallClock();
+  const LocalTime t = LocalTimeAt(now);
+  if (t.hour != last.hour || t.minute != last.minute || t.second != last.second) return 0;
+  const long ms = (1000000000L - now.tv_nsec + 999999) / 1000000;
+  return static_cast<int>(std::max(ms, 1L));
+}
+
+void SleepMs(int ms) {
+  timespec request{ms / 1000, (ms % 1000) * 1000000L}, left{};
+  while (nanosleep(&request, &left) != 0 && errno == EINTR) request = left;
+}
+
+class SdlBackend final : public Backend {
+ public:
+  LocalTime Now() override { return LocalTimeAt(WallClock()); }
+
+  void Pump(bool mayBlock, const LocalTime& last, int maxMs) override {
+    if (host.window == nullptr) {
+      // No window, no input: the wait is only the clock's.
+      if (mayBlock) {
+        const int ms = MsUntilChange(last);
+        if (ms > 0) SleepMs(maxMs >= 0 ? std::min(ms, maxMs) : ms);
+      }
+      return;
+    }
+    if (!mayBlock) {
+      HandlePending();
+      return;
+    }
+    Present();
+    const Uint64 start = SDL_GetTicks64();
+    for (;;) {
+      if (HandlePending()) return;
+      Present();  // after an exposure, at once
+      int wait = MsUntilChange(last);
+      if (wait == 0) return;
+      if (maxMs >= 0) {
+        const Uint64 spent = SDL_GetTicks64() - start;
+        if (spent >= static_cast<Uint64>(maxMs)) return;
+        wait = std::min(wait, maxMs - static_cast<int>(spent));
+      }
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, wait) != 0 && HandleEvent(e)) {
+        SyncCtrl();
+        return;
+      }
+    }
+  }
+};
+
+SdlBackend backend;
+
+// --- Opening and closing ----------------------------------------------------
+
+void Close() {
+  if (host.window != nullptr) SDL_DestroyWindow(host.window);
+  host.window = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (host.ctrlHeld) SetCtrlHeld(false);
+  host.ctrlHeld = false;
+}
+
+bool Open(int width, int height) {
+  const SdlHostOptions& o = host.options;
+  SetHints(o.windowed);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+
+  const int maxScale = MaxScaleOnDisplay(o.windowed, 100);
+  if (maxScale < 1 || o.scale > maxScale || width <= 0 || height <= 0) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  host.pictureWidth = width;
+  host.pictureHeight = height;
+
+  SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
+  Uint32 flags = 0;
+  if (o.windowed) {
+    const int scale = o.scale > 0 ? o.scale : MaxScaleOnDisplay(true, ComfortPercent);
+    place.w = width * scale;
+    place.h = height * scale;
+    flags = SDL_WINDOW_RESIZABLE;
+  } else {
+    // Full screen is the window manager's to grant; with none (a bare X
+    // server) the window is what SDL made, so make that the whole display.
+    SDL_GetDisplayBounds(0, &place);
+    flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+  }
+  host.window = SDL_CreateWindow("deskclock", place.x, place.y, place.w, place.h, flags);
+  if (host.window == nullptr) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  if (o.windowed) SDL_SetWindowMinimumSize(host.window, width, height);
+  SDL_ShowCursor(o.windowed ? SDL_ENABLE : SDL_DISABLE);
+
+  // Only keys and the window's own events wake the clock.
+  SDL_StopTextInput();
+  for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_TEXTINPUT,
+                      SDL_TEXTEDITING, SDL_KEYUP, SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION,
+                      SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE, SDL_CLIPBOARDUPDATE})
+    SDL_EventState(type, SDL_IGNORE);
+
+  host.surfaceWidth = host.surfaceHeight = 0;
+  host.reshow = true;
+  host.ctrlHeld = false;
+  host.quitSent = false;
+  return true;
+}
+
+const Display sdlDisplay{Open, Close};
+
+}  // namespace
+
+void InstallSdlHost(const SdlHostOptions& options) {
+  host.options = options;
+  SetDisplay(&sdlDisplay);
+  SetBackend(&backend);
+}
+
+int SdlMaxScale(bool windowed) {
+  SetHints(windowed);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+  const int scale = MaxScaleOnDisplay(windowed, 100);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return scale;
+}

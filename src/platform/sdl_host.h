@@ -3,14 +3,31 @@
 // The only code that knows about SDL. Installs a Display for the graphics
 // library and a Backend for the services: the local clock, keystrokes and
 // the Ctrl state from the window.
+//
+// The picture is shown at a whole-number scale with square pixels, centred
+// on black: full screen by default, the largest scale the display holds; in
+// a window, the largest that fits comfortably, and again the largest that
+// fits whenever the window is resized. Only what changed is sent to the
+// window; a palette change re-shows the whole picture from the screen's
+// memory, as does an exposure.
 #pragma once
 
 struct SdlHostOptions {
   bool windowed = false;  // a resizable window instead of full screen
   int scale = 0;          // whole-number scale; 0 picks the largest that fits
+  // Whole seconds added to the system clock: the clock shows another moment
+  // and runs on from it at the normal pace.
+  long long clockOffsetSeconds = 0;
 };
 
 // Makes SDL the display and the keyboard of the next InitGraph. Opening
 // happens in InitGraph, which fails (and the clock exits with code 1) when no
-// display can be had.
+// display can be had, or when `scale` is larger than SdlMaxScale allows.
+// Prints nothing, whatever happens.
 void InstallSdlHost(const SdlHostOptions& options);
+
+// The largest scale the display allows for the 640 x 480 picture, full
+// screen or in a window; for a caller that wants to reject a `scale` before
+// opening. At least 1 when a display can be opened (a display smaller than
+// the picture shows its middle), 0 when none can.
+int SdlMaxScale(bool windowed);
