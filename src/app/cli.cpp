@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>  // option parsing
 
 #include <ctime>    // mktime, time
+#include <memory>   // the help formatter
 #include <ostream>  // messages
 
 #include "app/main_sequence.h"        // RunMainSequence
@@ -90,12 +91,22 @@ std::string LocalEpochSeconds(const LocalTime& t, long long& seconds) {
 // CLI11 lists unexpected arguments in its own order; name the first one as
 // it was typed.
 std::string DescribeExtras(const CLI::App& app) {
-  const std::vector<std::string> extras = app.remaining();
+  std::vector<std::string> extras = app.remaining();
+  std::erase(extras, "--");
   if (extras.empty()) return "unexpected argument";
   const std::string& first = extras.front();
   if (first.size() > 1 && first[0] == '-') return "unknown option '" + first + "'";
   return "unexpected argument '" + first + "'";
 }
+
+// GNU order: the usage line first, then what the program is.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App* app, std::string name) const override {
+    return CLI::Formatter::make_usage(app, name) + CLI::Formatter::make_description(app);
+  }
+  std::string make_description(const CLI::App*) const override { return ""; }
+};
 
 int BadUsage(std::ostream& err, const std::string& problem) {
   err << ProgramName << ": " << problem << " (see --help)\n";
@@ -128,7 +139,9 @@ int ParseCommandLine(int argc, const char* const argv[], const LiveHost& host, C
   command = CommandLine{};
   CLI::App app{"A full-screen VGA desk clock. Hold Ctrl to step through the colour themes; any key ends it.",
                ProgramName};
-  app.get_formatter()->column_width(30);
+  auto formatter = std::make_shared<HelpFormatter>();
+  formatter->column_width(30);
+  app.formatter(formatter);
   app.footer(
       "Exit status: 0 when a key ended the clock or the snapshot was written; 1 when the screen could not "
       "be\n"
