@@ -6,12 +6,12 @@
 
 namespace {
 
-void InstallSdl(bool windowed, int scale, long long) {
-  InstallSdlHost({.windowed = windowed, .scale = scale});
+void InstallSdl(bool windowed, int scale, long long clockOffsetSeconds) {
+  InstallSdlHost({.windowed = windowed, .scale = scale, .clockOffsetSeconds = clockOffsetSeconds});
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return DeskclockMain(argc, argv, {InstallSdl, nullptr}, std::cout, std::cerr);
+  return DeskclockMain(argc, argv, {InstallSdl, SdlMaxScale}, std::cout, std::cerr);
 }
