@@ -1,0 +1,17 @@
+// graph_fuzz.h - a fuzz target for the graphics library.
+//
+// Each input is read as a sequence of calls of platform/graph.h with their
+// arguments: any coordinates, colours, styles, patterns, viewports, write
+// modes and texts. After every call the screen's guard zones are checked, and
+// at the end of an input that every pixel is a colour number 0-15 and that
+// every pixel that changed lies in the damage the display is told about.
+// A failed check prints what broke and aborts, as a sanitizer report does.
+#pragma once
+
+#include <cstddef>  // size_t
+#include <cstdint>  // input bytes, call counts
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+// Calls of the graphics library made so far, over all inputs.
+extern uint64_t GraphFuzzCalls;
