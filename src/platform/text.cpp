@@ -68,6 +68,13 @@ struct TextBox {
   bool PastVisible(int64_t u) const {
     return vertical ? y + width - 1 - u < graph::ClipY1() : x + u > graph::ClipX2();
   }
+  // Whether nothing of the cell from u0 to u1 along the text can be seen.
+  bool Hidden(int64_t u0, int64_t u1) const {
+    const int64_t sx1 = vertical ? x : x + u0, sx2 = vertical ? x + height - 1 : x + u1;
+    const int64_t sy1 = vertical ? y + width - 1 - u1 : y,
+                  sy2 = vertical ? y + width - 1 - u0 : y + height - 1;
+    return sx2 < graph::ClipX1() || sx1 > graph::ClipX2() || sy2 < graph::ClipY1() || sy1 > graph::ClipY2();
+  }
 };
 
 // A thin solid line in box pixels, Bresenham's way.
@@ -95,6 +102,10 @@ void DrawBitmapText(const TextBox& box, std::string_view text) {
   int64_t pen = 0;
   for (char c : text) {
     if (box.PastVisible(pen)) return;
+    if (box.Hidden(pen, pen + 8 * n - 1)) {
+      pen += 8 * n;
+      continue;
+    }
     const uint8_t* cell = Bitmap8x8Font[static_cast<uint8_t>(c)];
     for (int row = 0; row < 8; ++row) {
       for (int col = 0; col < 8; ++col) {
@@ -111,7 +122,12 @@ void DrawStrokeText(const TextBox& box, const StrokeFont& font, std::string_view
   int64_t penUnits = 0;
   for (char c : text) {
     const StrokeGlyph glyph = GlyphOf(font, static_cast<uint8_t>(c));
-    if (box.PastVisible(ToPixels(font, penUnits))) return;
+    const int64_t pen = ToPixels(font, penUnits);
+    if (box.PastVisible(pen)) return;
+    if (box.Hidden(pen, ToPixels(font, penUnits + glyph.advance))) {
+      penUnits += glyph.advance;
+      continue;
+    }
     int64_t lastU = 0, lastV = 0;
     for (uint16_t i = 0; i < glyph.pointCount; ++i) {
       const StrokePoint p = PointOf(glyph, i);
