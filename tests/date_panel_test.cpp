@@ -16,8 +16,8 @@ constexpr int Width = 640;
 constexpr uint8_t Backdrop = 9;
 
 // The box the panel blanks: W = 90 wide from 477, from the day line's top
-// (170) to below the date line's foot (180 + 8).
-constexpr int BoxLeft = 477, BoxRight = 567, BoxTop = 170, BoxBottom = 188;
+// (170) to the date line's last row (180 + 8 - 1).
+constexpr int BoxLeft = 477, BoxRight = 567, BoxTop = 170, BoxBottom = 187;
 
 uint8_t At(const std::vector<uint8_t>& screen, int x, int y) {
   return screen[static_cast<size_t>(y) * Width + x];

@@ -82,14 +82,14 @@ void ShowDate() {
   SetColor(TextColor);
   SetTextStyle(SmallFont, HorizDir, 4);
 
-  // The box reaches from the day line's top to the foot of the date line, so
-  // that a new day written over the old one in copy mode leaves nothing of
-  // the old behind.
+  // The box reaches from the day line's top to the date line's last row
+  // (the font's line height holds its descenders), so that a new day written
+  // over the old one in copy mode leaves nothing of the old behind.
   const int32_t dayTop = ClockCenterY + ClockRadiusY / 3;
   const int32_t left = CentredLeft(int32_t{TextWidth(Spaces15)});
   const int32_t right = left + int32_t{TextWidth(Spaces15)};
   const int32_t bottom =
-      dayTop + int32_t{TextHeight(HeightReference)} + 2 + int32_t{TextHeight(HeightReference)};
+      dayTop + int32_t{TextHeight(HeightReference)} + 2 + int32_t{TextHeight(HeightReference)} - 1;
   SetViewPort(Low16(left), Low16(dayTop), Low16(right), Low16(bottom), ClipOff);
   SetBkColor(DateBackColor);
   ClearViewPort();
