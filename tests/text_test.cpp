@@ -149,6 +149,8 @@ TEST(TextTest, InkLiesInTheBoxBelowAndRightOfTheTopLeftCorner) {
       ClearViewPort();
       OutTextXY(X, Y, text);
       const Box ink = InkBox(X - 40, Y - 40, X + 200, Y + 200);
+      // Every stroked glyph but the space shows; some 8 x 8 cells are blank.
+      EXPECT_TRUE(!ink.Empty() || code == ' ' || c.font == DefaultFont) << c.font << " code " << code;
       if (ink.Empty()) continue;
       all.Add(ink.x1, ink.y1);
       all.Add(ink.x2, ink.y2);
