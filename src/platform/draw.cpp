@@ -240,48 +240,59 @@ void FloodFill(int16_t x, int16_t y, int16_t border) {
   // fill ends whatever colours it leaves behind (a pattern, colour 0, the
   // region's own colour), and the stack never holds a pixel twice. The marks
   // are stamps of this fill, so they need no clearing between fills.
-  if (g.fillStamp >= 0xFFFD) {
-    std::fill(g.fillMarks.begin(), g.fillMarks.end(), uint16_t{0});
+  if (g.fillStamp >= 0xFD) {
+    std::fill(g.fillMarks.begin(), g.fillMarks.end(), uint8_t{0});
     g.fillStamp = 0;
   }
-  g.fillStamp = static_cast<uint16_t>(g.fillStamp + 2);
-  const uint16_t queued = g.fillStamp, painted = static_cast<uint16_t>(g.fillStamp + 1);
-  uint16_t* const marks = g.fillMarks.data();
-  uint32_t* const stack = g.fillStack.data();
+  g.fillStamp = static_cast<uint8_t>(g.fillStamp + 2);
+  const uint8_t queued = g.fillStamp, painted = static_cast<uint8_t>(g.fillStamp + 1);
+  uint8_t* const marks = g.fillMarks.data();
+  graph::FillSeed* const stack = g.fillStack.data();
   size_t top = 0;
   auto open = [&](int i) { return pixels[i] != border && marks[i] != painted; };
 
-  const int seed = sy * width + sx;
-  marks[seed] = queued;
-  stack[top++] = static_cast<uint32_t>(seed);
+  // Queues the first pixel of every open run of row `next` within columns
+  // xa to xb, found from the run left..right of the row beside it.
+  auto queueRuns = [&](int next, int xa, int xb, int left, int right, int16_t fromDy) {
+    const int rowStart = next * width;
+    for (int i = rowStart + xa, end = rowStart + xb; i <= end;) {
+      while (i <= end && !open(i)) ++i;
+      if (i > end) break;
+      if (marks[i] != queued) {
+        marks[i] = queued;
+        stack[top++] = {static_cast<uint16_t>(i - rowStart), static_cast<uint16_t>(next),
+                        static_cast<uint16_t>(left), static_cast<uint16_t>(right), fromDy};
+      }
+      while (i <= end && open(i)) ++i;
+    }
+  };
+
+  marks[sy * width + sx] = queued;
+  stack[top++] = {static_cast<uint16_t>(sx), static_cast<uint16_t>(sy), 0, 0, 0};
   ChangeBox box;
   while (top > 0) {
-    const int at = static_cast<int>(stack[--top]);
-    if (marks[at] == painted) continue;
-    const int row = at / width, rowStart = row * width;
-    int left = at - rowStart, right = left;
+    const graph::FillSeed s = stack[--top];
+    const int row = s.y, rowStart = row * width;
+    if (marks[rowStart + s.x] == painted) continue;
+    int left = s.x, right = left;
     while (left > c.x1 && open(rowStart + left - 1)) --left;
     while (right < c.x2 && open(rowStart + right + 1)) ++right;
     std::fill(marks + rowStart + left, marks + rowStart + right + 1, painted);
     FillRow(row, left, right);
     box.AddRow(row, left, right);
 
-    // Queue the first pixel of every open run next to this one, above and below.
-    for (int next = row - 1; next <= row + 1; next += 2) {
+    // The row this run was found from needs looking at only where the run
+    // reaches past the run it was found from.
+    for (const int16_t dy : {int16_t{-1}, int16_t{1}}) {
+      const int next = row + dy;
       if (next < c.y1 || next > c.y2) continue;
-      const int nextStart = next * width;
-      bool inRun = false;
-      for (int i = nextStart + left; i <= nextStart + right; ++i) {
-        if (!open(i)) {
-          inRun = false;
-          continue;
-        }
-        if (inRun) continue;
-        inRun = true;
-        if (marks[i] == queued) continue;
-        marks[i] = queued;
-        stack[top++] = static_cast<uint32_t>(i);
+      const int16_t back = static_cast<int16_t>(-dy);
+      if (dy != s.fromDy) {
+        queueRuns(next, left, right, left, right, back);
+        continue;
       }
+      if (left < s.fromLeft) queueRuns(next, left, s.fromLeft - 1, left, right, back);
+      if (right > s.fromRight) queueRuns(next, s.fromRight + 1, right, left, right, back);
     }
   }
   box.Report();

@@ -85,7 +85,7 @@ void InitGraph(int16_t& graphDriver, int16_t& graphMode, std::string_view /*driv
   g.pixels = g.memory.data() + graph::Guard;
   std::fill(g.pixels, g.pixels + cells, uint8_t{0});
   g.fillMarks.assign(cells, 0);
-  g.fillStack.assign(cells, 0);
+  g.fillStack.assign(cells, {});
   g.fillStamp = 0;
 
   for (int r = 0; r < 256; ++r) g.registers[r] = graph::StartupRegister(r);

@@ -18,6 +18,14 @@ struct Viewport {
   bool clip;
 };
 
+// A pixel FloodFill is to visit, and the run on the neighbouring row that it
+// was found from (none when fromDy is 0): that run is painted already.
+struct FillSeed {
+  uint16_t x, y;                 // the pixel, on the screen
+  uint16_t fromLeft, fromRight;  // columns of that run
+  int16_t fromDy;                // its row, relative to this pixel's: -1, 0 or +1
+};
+
 struct State {
   bool open = false;
   int16_t result = grOk;
@@ -44,9 +52,9 @@ struct State {
 
   // FloodFill's work areas, sized with the screen: a stamp per pixel (queued
   // or painted by the fill of that stamp) and a stack of pixels to visit.
-  std::vector<uint16_t> fillMarks;
-  std::vector<uint32_t> fillStack;
-  uint16_t fillStamp = 0;
+  std::vector<uint8_t> fillMarks;
+  std::vector<FillSeed> fillStack;
+  uint8_t fillStamp = 0;
 
   // Damage since the display last took it, as a bounding box.
   int damageX1 = 0, damageY1 = 0, damageX2 = -1, damageY2 = -1;

@@ -1,0 +1,541 @@
+// Lines, bars, circles, ellipses, flood fills and the viewport, checked pixel
+// by pixel on the real screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/graph.h"
+#include "support/test_support.h"
+
+namespace {
+
+using Point = std::pair<int, int>;
+using PointSet = std::set<Point>;
+
+constexpr uint8_t Solid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+constexpr uint8_t Checker[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+// Bit 7 - i of row i: tells the bit order and the row order apart.
+constexpr uint8_t Diagonal[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+
+int Px(int x, int y) { return ScreenPixels()[y * ScreenWidth() + x]; }
+
+// A fresh 640 x 480 screen, all colour 0 (or `background`).
+void FreshScreen(int background = 0) {
+  OpenClockScreen();
+  SetFillStyle(SolidFill, background);
+  Bar(0, 0, 639, 479);
+}
+
+PointSet PixelsOf(int colour) {
+  PointSet s;
+  for (int y = 0; y < ScreenHeight(); ++y)
+    for (int x = 0; x < ScreenWidth(); ++x)
+      if (Px(x, y) == colour) s.insert({x, y});
+  return s;
+}
+
+size_t CountOf(int colour) {
+  const uint8_t* p = ScreenPixels();
+  return static_cast<size_t>(std::count(p, p + ScreenWidth() * ScreenHeight(), colour));
+}
+
+bool EightConnected(const PointSet& s) {
+  if (s.empty()) return true;
+  PointSet seen{*s.begin()};
+  std::deque<Point> todo{*s.begin()};
+  while (!todo.empty()) {
+    const auto [x, y] = todo.front();
+    todo.pop_front();
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const Point q{x + dx, y + dy};
+        if (s.count(q) && seen.insert(q).second) todo.push_back(q);
+      }
+  }
+  return seen.size() == s.size();
+}
+
+// --- Line --------------------------------------------------------------------
+
+struct LineCase {
+  int x1, y1, x2, y2;
+};
+
+// Lines in every octant, the diagonals, single points and lines that run off
+// the screen on one or both ends.
+const LineCase Lines[] = {
+    {10, 20, 300, 20},       {300, 20, 10, 20},    {50, 5, 50, 400},
+    {50, 400, 50, 5},        {7, 7, 7, 7},         {0, 0, 639, 479},
+    {639, 0, 0, 479},        {100, 100, 200, 150}, {200, 150, 100, 100},
+    {100, 100, 130, 400},    {130, 400, 100, 100}, {5, 300, 600, 297},
+    {20, 20, 120, 120},      {120, 20, 20, 120},   {-300, 100, 900, 350},
+    {320, -1000, 330, 2000}, {-5, -5, 3, 40},      {-20000, 30000, 20000, -30000},
+    {600, 470, 700, 490},
+};
+
+// True when (x, y) is the nearest pixel to the line across its main axis,
+// within half a pixel.
+bool NearTrueLine(const LineCase& l, int x, int y) {
+  const int64_t dx = l.x2 - l.x1, dy = l.y2 - l.y1;
+  if (dx == 0 && dy == 0) return x == l.x1 && y == l.y1;
+  if (std::llabs(dx) >= std::llabs(dy))
+    return std::llabs(2 * dx * (y - l.y1) - 2 * dy * (x - l.x1)) <= std::llabs(dx);
+  return std::llabs(2 * dy * (x - l.x1) - 2 * dx * (y - l.y1)) <= std::llabs(dy);
+}
+
+TEST(LineTest, XorDrawsEachPixelOnceNearestTheTrueLineAndRedrawingRestores) {
+  for (const LineCase& l : Lines) {
+    SCOPED_TRACE(::testing::Message() << l.x1 << "," << l.y1 << " -> " << l.x2 << "," << l.y2);
+    FreshScreen();
+    SetWriteMode(XORPut);
+    SetColor(5);
+    Line(l.x1, l.y1, l.x2, l.y2);
+    // Every pixel changed shows exactly the colour: none was written twice.
+    const PointSet drawn = PixelsOf(5);
+    EXPECT_EQ(drawn.size() + CountOf(0), 640u * 480u);
+
+    const bool xMajor = std::abs(l.x2 - l.x1) >= std::abs(l.y2 - l.y1);
+    std::vector<int> perStep(2000, 0);
+    for (const auto& [x, y] : drawn) {
+      EXPECT_TRUE(NearTrueLine(l, x, y)) << x << "," << y;
+      ++perStep[xMajor ? x : y];
+    }
+    // One pixel per step of the main axis wherever the true line is well
+    // inside the screen, both end points included.
+    const int lo = std::max(std::min(xMajor ? l.x1 : l.y1, xMajor ? l.x2 : l.y2), 0);
+    const int hi = std::min(std::max(xMajor ? l.x1 : l.y1, xMajor ? l.x2 : l.y2), xMajor ? 639 : 479);
+    for (int u = lo; u <= hi; ++u) {
+      EXPECT_LE(perStep[u], 1) << u;
+      const int64_t du = xMajor ? l.x2 - l.x1 : l.y2 - l.y1, dv = xMajor ? l.y2 - l.y1 : l.x2 - l.x1;
+      const double v =
+          (xMajor ? l.y1 : l.x1) + (du == 0 ? 0.0 : double(u - (xMajor ? l.x1 : l.y1)) * dv / du);
+      if (v >= 1 && v <= (xMajor ? 478 : 638)) {
+        EXPECT_EQ(perStep[u], 1) << u;
+      }
+    }
+    const auto onScreen = [](int x, int y) { return x >= 0 && x < 640 && y >= 0 && y < 480; };
+    if (onScreen(l.x1, l.y1)) {
+      EXPECT_EQ(Px(l.x1, l.y1), 5);
+    }
+    if (onScreen(l.x2, l.y2)) {
+      EXPECT_EQ(Px(l.x2, l.y2), 5);
+    }
+
+    // The reverse line is the same pixels, and it erases the first.
+    Line(l.x2, l.y2, l.x1, l.y1);
+    EXPECT_EQ(CountOf(0), 640u * 480u);
+  }
+}
+
+TEST(LineTest, HorizontalLineCoversBothEndsOnOneRow) {
+  FreshScreen();
+  Line(10, 20, 30, 20);
+  Line(30, 40, 10, 40);
+  PointSet expected;
+  for (int x = 10; x <= 30; ++x) expected.insert({{x, 20}, {x, 40}});
+  EXPECT_EQ(PixelsOf(15), expected);
+}
+
+TEST(LineTest, ThickLineIsThreeThinLinesAcrossItsMainAxisAndXorRestoresAnyBackground) {
+  const LineCase cases[] = {{522, 136, 573, 136}, {522, 136, 522, 54},  {522, 136, 480, 107},
+                            {522, 136, 593, 95},  {522, 136, 509, 185}, {522, 136, 590, 204},
+                            {3, 0, 3, 0},         {0, 0, 639, 2}};
+  for (const LineCase& l : cases) {
+    SCOPED_TRACE(::testing::Message() << l.x1 << "," << l.y1 << " -> " << l.x2 << "," << l.y2);
+    FreshScreen();
+    Line(l.x1, l.y1, l.x2, l.y2);
+    const PointSet thin = PixelsOf(15);
+    const bool xMajor = std::abs(l.x2 - l.x1) >= std::abs(l.y2 - l.y1);
+    PointSet thick;
+    for (const auto& [x, y] : thin)
+      for (int o = -1; o <= 1; ++o) {
+        const int tx = xMajor ? x : x + o, ty = xMajor ? y + o : y;
+        if (tx >= 0 && tx < 640 && ty >= 0 && ty < 480) thick.insert({tx, ty});
+      }
+
+    // A background of every colour, as the hands meet it over the scene.
+    std::mt19937 random(7);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) PutPixel(x, y, random() & 15);
+    const std::vector<uint8_t> before = Snapshot();
+    SetWriteMode(XORPut);
+    SetColor(3);
+    SetLineStyle(SolidLn, 1, ThickWidth);
+    Line(l.x1, l.y1, l.x2, l.y2);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const int old = before[y * 640 + x];
+        ASSERT_EQ(Px(x, y), thick.count({x, y}) ? old ^ 3 : old) << x << "," << y;
+      }
+    Line(l.x1, l.y1, l.x2, l.y2);
+    EXPECT_EQ(Snapshot(), before);
+  }
+}
+
+TEST(LineTest, UserPatternCountsPixelsFromTheFirstPoint) {
+  FreshScreen();
+  SetLineStyle(4, 0x8F00, NormWidth);  // bits 15 and 11-8: pixels 0 and 4-7 of every 16
+  Line(10, 20, 45, 20);
+  Line(45, 30, 10, 30);
+  Line(100, 10, 100, 45);
+  PointSet expected;
+  for (int i = 0; i <= 35; ++i)
+    if (i % 16 == 0 || (i % 16 >= 4 && i % 16 <= 7))
+      expected.insert({{10 + i, 20}, {45 - i, 30}, {100, 10 + i}});
+  EXPECT_EQ(PixelsOf(15), expected);
+}
+
+// --- Bar ---------------------------------------------------------------------
+
+TEST(BarTest, PaintsTheRectangleWithBothCornersWhicheverOrderTheyCome) {
+  const LineCase corners[] = {{10, 30, 20, 35}, {20, 35, 10, 30}, {20, 30, 10, 35}, {10, 35, 20, 30}};
+  for (const LineCase& c : corners) {
+    FreshScreen();
+    SetFillStyle(SolidFill, 6);
+    Bar(c.x1, c.y1, c.x2, c.y2);
+    PointSet expected;
+    for (int y = 30; y <= 35; ++y)
+      for (int x = 10; x <= 20; ++x) expected.insert({x, y});
+    EXPECT_EQ(PixelsOf(6), expected) << c.x1 << "," << c.y1;
+  }
+}
+
+TEST(BarTest, PatternIsAnchoredToTheScreenAndClearBitsAreColour0) {
+  struct Case {
+    const uint8_t* pattern;
+    bool (*set)(int x, int y);
+  };
+  const Case cases[] = {
+      {Checker, [](int x, int y) { return (x + y) % 2 == 0; }},  // the sky's dither
+      {Diagonal, [](int x, int y) { return x % 8 == y % 8; }},
+  };
+  for (const Case& c : cases) {
+    FreshScreen(7);
+    SetViewPort(3, 5, 639, 479, ClipOn);  // the tile stays put when the origin moves
+    SetFillPattern(c.pattern, 9);
+    Bar(0, 0, 40, 30);
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 60; ++x) {
+        const bool inside = x >= 3 && x <= 43 && y >= 5 && y <= 35;
+        ASSERT_EQ(Px(x, y), inside ? (c.set(x, y) ? 9 : 0) : 7) << x << "," << y;
+      }
+  }
+}
+
+// --- Circles and ellipses ------------------------------------------------------
+
+TEST(EllipseTest, RadiusZeroIsTheCentrePixel) {
+  FreshScreen();
+  Circle(100, 50, 0);
+  FillEllipse(200, 60, 0, 0);
+  EXPECT_EQ(PixelsOf(15), (PointSet{{100, 50}, {200, 60}}));
+}
+
+// Every ring is symmetric both ways and 8-connected; a 4-connected fill from
+// its centre stays inside and gives exactly FillEllipse's inside; a circle's
+// pixels lie within a pixel of its radius, and Circle draws the same ring.
+TEST(EllipseTest, OutlinesAreSymmetricClosedRingsThatFillsCannotLeave) {
+  struct Case {
+    int a, b;
+  };
+  std::vector<Case> cases;
+  for (int r = 1; r <= 30; ++r) cases.push_back({r, r});
+  for (const Case c : {Case{45, 45},
+                       {60, 60},
+                       {102, 102},
+                       {110, 110},
+                       {200, 200},
+                       {30, 10},
+                       {10, 30},
+                       {100, 1},
+                       {1, 100},
+                       {5, 0},
+                       {0, 5},
+                       {300, 3},
+                       {60, 45},
+                       {2, 7}})
+    cases.push_back(c);
+  constexpr int cx = 320, cy = 240;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "radii " << c.a << ", " << c.b);
+    FreshScreen();
+    SetColor(15);
+    SetFillStyle(SolidFill, 4);
+    FillEllipse(cx, cy, c.a, c.b);
+    const std::vector<uint8_t> filled = Snapshot();
+
+    FreshScreen();
+    SetColor(15);
+    SetFillStyle(EmptyFill, 0);
+    FillEllipse(cx, cy, c.a, c.b);
+    const PointSet ring = PixelsOf(15);
+    for (const auto& [x, y] : ring) {
+      ASSERT_TRUE(ring.count({2 * cx - x, y}) && ring.count({x, 2 * cy - y})) << x << "," << y;
+      ASSERT_LE(std::abs(x - cx), c.a);
+      ASSERT_LE(std::abs(y - cy), c.b);
+    }
+    EXPECT_TRUE(ring.count({cx + c.a, cy}) && ring.count({cx, cy - c.b}));
+    EXPECT_TRUE(EightConnected(ring));
+    if (c.a == c.b) {
+      for (const auto& [x, y] : ring) EXPECT_LT(std::abs(std::hypot(x - cx, y - cy) - c.a), 1.0);
+      const std::vector<uint8_t> outline = Snapshot();
+      FreshScreen();
+      Circle(cx, cy, c.a);
+      EXPECT_EQ(Snapshot(), outline);
+    }
+
+    SetFillStyle(SolidFill, 4);
+    FloodFill(cx, cy, 15);
+    EXPECT_EQ(Snapshot(), filled);
+  }
+}
+
+TEST(EllipseTest, FillEllipseTakesItsRadiiAsGivenAndCircleFollowsTheAspectRatio) {
+  OpenClockScreen(640, 480, 7500, 10000);  // 102 across gives Round(76.5) = 77 down
+  Circle(300, 200, 102);
+  PointSet s = PixelsOf(15);
+  EXPECT_EQ(s.begin()->first, 198);
+  EXPECT_EQ(s.rbegin()->first, 402);
+  int top = 479, bottom = 0;
+  for (const auto& p : s) top = std::min(top, p.second), bottom = std::max(bottom, p.second);
+  EXPECT_EQ(top, 123);
+  EXPECT_EQ(bottom, 277);
+
+  SetFillStyle(SolidFill, 0);
+  Bar(0, 0, 639, 479);
+  FillEllipse(300, 200, 102, 102);
+  top = 479, bottom = 0;
+  for (const auto& p : PixelsOf(15)) top = std::min(top, p.second), bottom = std::max(bottom, p.second);
+  EXPECT_EQ(top, 98);
+  EXPECT_EQ(bottom, 302);
+}
+
+TEST(EllipseTest, DialDiscCoversX412To632AndY26To246) {
+  FreshScreen(15);
+  SetFillStyle(SolidFill, 0);
+  SetColor(0);
+  FillEllipse(522, 136, 110, 110);
+  const PointSet dial = PixelsOf(0);
+  int x1 = 639, x2 = 0, y1 = 479, y2 = 0;
+  for (const auto& [x, y] : dial)
+    x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+  EXPECT_EQ(x1, 412);
+  EXPECT_EQ(x2, 632);
+  EXPECT_EQ(y1, 26);
+  EXPECT_EQ(y2, 246);
+  for (int r = 0; r <= 110; ++r) EXPECT_EQ(Px(522 + r, 136), 0);
+  EXPECT_EQ(Px(633, 136), 15);
+}
+
+TEST(EllipseTest, NineConcentricRingsOfRadii110To102LeaveNoGaps) {
+  FreshScreen();
+  for (int k = 0; k <= 8; ++k) {
+    SetColor(k + 1);  // a colour per ring, so that a gap shows as colour 0
+    Circle(522, 136, 110 - k);
+  }
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const int d2 = 4 * ((x - 522) * (x - 522) + (y - 136) * (y - 136));  // (2 x distance)^2
+      if (d2 >= 203 * 203 && d2 < 221 * 221) {
+        ASSERT_NE(Px(x, y), 0) << x << "," << y;
+      }
+      if (d2 >= 221 * 221) {
+        ASSERT_EQ(Px(x, y), 0) << x << "," << y;
+      }
+    }
+}
+
+TEST(EllipseTest, HubFillStaysInsideItsRim) {
+  FreshScreen(0);
+  SetColor(15);
+  SetFillStyle(SolidFill, 15);
+  Circle(522, 136, 3);
+  FloodFill(522, 136, 15);
+  // The disc within radius 3.5, and its rim: the 16 pixels beyond sqrt(5).
+  PointSet disc, inside;
+  for (int y = -3; y <= 3; ++y)
+    for (int x = -3; x <= 3; ++x) {
+      const int d2 = x * x + y * y;
+      if (d2 <= 10) disc.insert({522 + x, 136 + y});
+      if (d2 <= 5) inside.insert({522 + x, 136 + y});
+    }
+  EXPECT_EQ(PixelsOf(15), disc);
+  SetColor(0);
+  Circle(522, 136, 3);
+  EXPECT_EQ(PixelsOf(15), inside);
+  EXPECT_EQ(disc.size() - inside.size(), 16u);
+}
+
+// --- FloodFill -----------------------------------------------------------------
+
+TEST(FloodFillTest, FourConnectedFillStopsAtADiagonalLineAndTheScreenEdges) {
+  FreshScreen();
+  Line(0, 0, 479, 479);
+  SetFillStyle(SolidFill, 4);
+  FloodFill(300, 10, 15);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) ASSERT_EQ(Px(x, y), x > y ? 4 : x == y ? 15 : 0) << x << "," << y;
+}
+
+TEST(FloodFillTest, SeedOnTheBorderOrOffTheScreenFillsNothing) {
+  const Point seeds[] = {{100, 100}, {-1, 5}, {640, 5}, {5, -1}, {5, 480}, {-32768, 32767}, {32767, -32768}};
+  for (const auto& [x, y] : seeds) {
+    FreshScreen();
+    Line(0, 100, 639, 100);
+    const std::vector<uint8_t> before = Snapshot();
+    SetFillStyle(SolidFill, 4);
+    FloodFill(x, y, 15);
+    EXPECT_EQ(Snapshot(), before) << x << "," << y;
+  }
+}
+
+TEST(FloodFillTest, AClippingViewportBoundsTheFillAndAnUnclippedOneDoesNot) {
+  for (const int clip : {ClipOn, ClipOff}) {
+    FreshScreen();
+    SetViewPort(100, 100, 199, 149, clip);
+    SetFillStyle(SolidFill, 4);
+    FloodFill(10, 10, 15);
+    const size_t expected = clip == ClipOn ? 100u * 50u : 640u * 480u;
+    EXPECT_EQ(CountOf(4), expected) << clip;
+    if (clip == ClipOn) {
+      EXPECT_TRUE(PixelsOf(4).count({100, 100}) && PixelsOf(4).count({199, 149}));
+    }
+  }
+}
+
+// Fills that leave pixels in a colour the fill would enter again, or in the
+// border colour itself, still end, and paint exactly the region.
+TEST(FloodFillTest, EndsAndPaintsTheRegionWhateverThePatternAndColours) {
+  struct Case {
+    const char* what;
+    int region, border;
+    const uint8_t* pattern;
+    int colour;
+  };
+  const Case cases[] = {
+      {"checker", 0, 15, Checker, 4},           {"fill colour 0", 0, 15, Solid, 0},
+      {"the region's colour", 7, 15, Solid, 7}, {"the border's colour", 0, 15, Solid, 15},
+      {"empty fill", 5, 15, Diagonal, 0},       {"diagonal pattern", 0, 2, Diagonal, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshScreen(c.region);
+    SetColor(c.border);
+    Line(50, 40, 250, 40);  // a box with a notch in its right side
+    Line(250, 40, 250, 140);
+    Line(250, 140, 50, 140);
+    Line(50, 140, 50, 40);
+    Line(200, 90, 250, 90);
+    SetFillPattern(c.pattern, c.colour);
+    FloodFill(100, 100, c.border);
+    for (int y = 30; y < 150; ++y)
+      for (int x = 40; x < 260; ++x) {
+        const bool edge = ((y == 40 || y == 140) && x >= 50 && x <= 250) ||
+                          ((x == 50 || x == 250) && y >= 40 && y <= 140) || (y == 90 && x >= 200 && x <= 250);
+        const bool inside = x > 50 && x < 250 && y > 40 && y < 140 && !edge;
+        const int want = edge     ? c.border
+                         : inside ? ((c.pattern[y & 7] & (0x80 >> (x & 7))) ? c.colour : 0)
+                                  : c.region;
+        ASSERT_EQ(Px(x, y), want) << x << "," << y;
+      }
+  }
+}
+
+// Corridors that turn at the screen's edges, every way round, make the fill
+// go back along rows and columns it came from.
+TEST(FloodFillTest, WholeScreenMazesAndLatticesAreFilledWithoutRecursion) {
+  struct Case {
+    const char* what;
+    bool (*border)(int x, int y);
+    int seedX, seedY;
+  };
+  const Case cases[] = {
+      {"columns, left to right", [](int x, int y) { return x % 2 == 1 && (x % 4 == 1 ? y < 479 : y > 0); }, 0,
+       0},
+      {"columns, right to left",
+       [](int x, int y) { return (639 - x) % 2 == 1 && ((639 - x) % 4 == 1 ? y < 479 : y > 0); }, 639, 0},
+      {"rows, top to bottom", [](int x, int y) { return y % 2 == 1 && (y % 4 == 1 ? x < 639 : x > 0); }, 0,
+       0},
+      {"rows, bottom to top",
+       [](int x, int y) { return (479 - y) % 2 == 1 && ((479 - y) % 4 == 1 ? x < 639 : x > 0); }, 0, 479},
+      {"lattice of dots", [](int x, int y) { return x % 2 == 1 && y % 2 == 1; }, 0, 0},
+      {"open screen", [](int, int) { return false; }, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshScreen();
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (c.border(x, y)) PutPixel(x, y, 15);
+    SetFillPattern(Checker, 4);
+    FloodFill(c.seedX, c.seedY, 15);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x)
+        ASSERT_EQ(Px(x, y), c.border(x, y) ? 15 : (x + y) % 2 == 0 ? 4 : 0) << x << "," << y;
+  }
+}
+
+// --- Viewport ------------------------------------------------------------------
+
+TEST(ViewportTest, CoordinatesAreRelativeToItsCornerAndClippingFollowsTheFlag) {
+  for (const int clip : {ClipOn, ClipOff}) {
+    FreshScreen();
+    SetViewPort(100, 50, 199, 99, clip);
+    PutPixel(0, 0, 5);
+    EXPECT_EQ(Px(100, 50), 5);
+    EXPECT_EQ(GetPixel(0, 0), 5);
+    SetColor(6);
+    Line(-10, 10, 200, 10);
+    SetFillStyle(SolidFill, 7);
+    Bar(90, 30, 120, 60);
+    const PointSet line = PixelsOf(6), bar = PixelsOf(7);
+    SetColor(15);
+    Circle(50, 25, 40);
+    const PointSet circle = PixelsOf(15);
+    if (clip == ClipOn) {
+      EXPECT_EQ(line.size(), 100u);
+      EXPECT_EQ(*line.begin(), Point(100, 60));
+      EXPECT_EQ(bar.size(), 10u * 20u);  // x 190-199, y 80-99
+      EXPECT_EQ(*bar.begin(), Point(190, 80));
+      EXPECT_FALSE(circle.empty());
+      for (const auto& [x, y] : circle) EXPECT_TRUE(x >= 100 && x <= 199 && y >= 50 && y <= 99);
+    } else {
+      EXPECT_EQ(line.size(), 211u);
+      EXPECT_EQ(*line.begin(), Point(90, 60));
+      EXPECT_EQ(bar.size(), 31u * 31u);
+      EXPECT_TRUE(circle.count({150, 35}));  // the circle's top, above the viewport
+    }
+  }
+}
+
+TEST(ViewportTest, ClearViewPortPaintsOnlyTheViewportColour0AndKeepsTheFill) {
+  FreshScreen(7);
+  SetFillPattern(Checker, 9);
+  SetViewPort(10, 20, 30, 40, ClipOn);
+  ClearViewPort();
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 60; ++x) ASSERT_EQ(Px(x, y), x >= 10 && x <= 30 && y >= 20 && y <= 40 ? 0 : 7);
+  Bar(0, 0, 1, 0);
+  EXPECT_EQ(Px(10, 20), 9);
+  EXPECT_EQ(Px(11, 20), 0);
+}
+
+TEST(ViewportTest, GetPixelOffTheScreenGives0) {
+  FreshScreen(7);
+  const Point points[] = {{-1, 0}, {640, 0}, {0, -1}, {0, 480}, {32767, 32767}, {-32768, -32768}};
+  for (const auto& [x, y] : points) EXPECT_EQ(GetPixel(x, y), 0) << x << "," << y;
+  SetViewPort(600, 400, 639, 479, ClipOff);
+  EXPECT_EQ(GetPixel(39, 79), 7);
+  EXPECT_EQ(GetPixel(40, 0), 0);
+  EXPECT_EQ(GetPixel(0, 80), 0);
+  EXPECT_EQ(GetPixel(-601, 0), 0);
+}
+
+}  // namespace
