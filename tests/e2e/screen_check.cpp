@@ -1,0 +1,133 @@
+// screen_check - compares a screenshot of the X server with a --snapshot of
+// the clock, for the end-to-end tests. The screenshot is raw 8-bit RGB of
+// the whole 640 x 480 root window (ImageMagick's "rgb:" format).
+//
+//   same SNAPSHOT.png SHOT.rgb
+//       exit 0 when every pixel of the shot is its snapshot colour number in
+//       the snapshot's palette; otherwise prints how many differ, exit 1.
+//   theme SNAPSHOT.png SHOT.rgb X Y W H
+//       looks at that part of the shot, where the snapshot's colour numbers
+//       say what each pixel is. Colours 0 and 15 must show black and white,
+//       and colours 1 to 14 the colour of some theme (else exit 1). Prints
+//       "theme N" when all of 1 to 14 show theme N's table, "mixed" when
+//       not one table explains them all.
+#include <cstdio>   // printing, reading the shot
+#include <cstdlib>  // atoi
+#include <cstring>  // strcmp
+#include <string>   // error texts
+#include <vector>   // the shot
+
+#include "platform/picture.h"       // Intensity8
+#include "platform/png_snapshot.h"  // ReadPngSnapshot
+#include "themes/themes.h"          // the four theme tables
+
+namespace {
+
+struct Shot {
+  int width = 640, height = 480;
+  std::vector<uint8_t> rgb;
+};
+
+bool ReadShot(const char* path, Shot& shot) {
+  FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return false;
+  shot.rgb.resize(static_cast<size_t>(shot.width) * shot.height * 3);
+  const size_t got = std::fread(shot.rgb.data(), 1, shot.rgb.size(), file);
+  const bool more = std::fgetc(file) != EOF;
+  std::fclose(file);
+  return got == shot.rgb.size() && !more;
+}
+
+bool Shows(const uint8_t* p, Rgb8 c) { return p[0] == c.red && p[1] == c.green && p[2] == c.blue; }
+
+Rgb8 ThemeColour(int theme, int colour) {
+  static const PaletteEntry* const tables[] = {RedShades, BlueShades, MagentaShades, GreyShades};
+  const PaletteEntry& e = tables[theme - 1][colour];
+  return {Intensity8(e.Red), Intensity8(e.Green), Intensity8(e.Blue)};
+}
+
+int Same(const IndexedImage& snapshot, const Shot& shot) {
+  long differ = 0;
+  for (size_t i = 0; i < snapshot.pixels.size(); ++i) {
+    if (!Shows(&shot.rgb[i * 3], snapshot.palette[snapshot.pixels[i] & 15])) ++differ;
+  }
+  if (differ == 0) return 0;
+  std::printf("%ld pixels differ\n", differ);
+  return 1;
+}
+
+int Theme(const IndexedImage& snapshot, const Shot& shot, int x0, int y0, int w, int h) {
+  if (x0 < 0 || y0 < 0 || w < 1 || h < 1 || x0 + w > shot.width || y0 + h > shot.height) {
+    std::printf("the part lies outside the screen\n");
+    return 1;
+  }
+  // Which themes every pixel seen so far agrees with, bit t-1 for theme t.
+  unsigned agree = 0xF;
+  bool seen[16] = {};
+  for (int y = y0; y < y0 + h; ++y) {
+    for (int x = x0; x < x0 + w; ++x) {
+      const size_t i = static_cast<size_t>(y) * shot.width + x;
+      const int colour = snapshot.pixels[i] & 15;
+      const uint8_t* p = &shot.rgb[i * 3];
+      seen[colour] = true;
+      if (colour == 0 || colour == 15) {
+        if (!Shows(p, colour == 0 ? Rgb8{0, 0, 0} : Rgb8{255, 255, 255})) {
+          std::printf("colour %d at (%d, %d) shows %d,%d,%d\n", colour, x, y, p[0], p[1], p[2]);
+          return 1;
+        }
+        continue;
+      }
+      unsigned here = 0;
+      for (int t = 1; t <= 4; ++t) {
+        if (Shows(p, ThemeColour(t, colour))) here |= 1u << (t - 1);
+      }
+      if (here == 0) {
+        std::printf("colour %d at (%d, %d) shows %d,%d,%d, which is no theme's\n", colour, x, y, p[0], p[1],
+                    p[2]);
+        return 1;
+      }
+      agree &= here;
+    }
+  }
+  for (int c = 1; c <= 14; ++c) {
+    if (!seen[c]) {
+      std::printf("colour %d is not in the part\n", c);
+      return 1;
+    }
+  }
+  for (int t = 1; t <= 4; ++t) {
+    if (agree == 1u << (t - 1)) {
+      std::printf("theme %d\n", t);
+      return 0;
+    }
+  }
+  std::printf("mixed\n");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool same = argc == 4 && std::strcmp(argv[1], "same") == 0;
+  const bool theme = argc == 8 && std::strcmp(argv[1], "theme") == 0;
+  if (!same && !theme) {
+    std::fprintf(stderr,
+                 "usage: screen_check same SNAPSHOT.png SHOT.rgb\n"
+                 "       screen_check theme SNAPSHOT.png SHOT.rgb X Y W H\n");
+    return 2;
+  }
+  IndexedImage snapshot;
+  std::string error;
+  if (!ReadPngSnapshot(argv[2], snapshot, error) || snapshot.width != 640 || snapshot.height != 480) {
+    std::printf("%s: not a 640 x 480 snapshot %s\n", argv[2], error.c_str());
+    return 2;
+  }
+  Shot shot;
+  if (!ReadShot(argv[3], shot)) {
+    std::printf("%s: not 640 x 480 raw RGB\n", argv[3]);
+    return 2;
+  }
+  if (same) return Same(snapshot, shot);
+  return Theme(snapshot, shot, std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
+               std::atoi(argv[7]));
+}

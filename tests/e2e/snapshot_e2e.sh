@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# snapshot_e2e.sh CASE DESKCLOCK SCREEN_CHECK - the full-screen clock in its
+# own 640 x 480 Xvfb, read back from the X server and held against
+# --snapshot pictures of the same moments.
+#   same_picture  at scale 1 the screen equals the snapshot, pixel for pixel
+#   ctrl_themes   holding Ctrl recolours 1-14 through the themes, never 0 and
+#                 15; after release exactly one theme stays
+# Exit 0: passed, 1: failed, 77: skipped (no Xvfb, xdotool, xwd or convert).
+set -u
+name=$1 clock=$2 check=$3
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  [ -s "$work/err" ] && { echo "--- deskclock's stderr:"; cat "$work/err"; }
+  exit 1
+}
+[ -x "$clock" ] && [ -x "$check" ] || { echo "FAIL: $clock or $check is missing"; exit 1; }
+for tool in Xvfb xdotool xwd convert; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=("$!")
+for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.025; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+
+start_clock() {
+  rm -f "$work/rc"
+  ("$clock" "$@" >"$work/out" 2>"$work/err"; echo $? >"$work/rc") &
+  pids+=("$!")
+}
+
+# The whole root window as raw RGB in $work/shot.rgb.
+shoot() {
+  xwd -root -silent >"$work/shot.xwd" && convert "xwd:$work/shot.xwd" -depth 8 "rgb:$work/shot.rgb"
+}
+
+end_clock() {
+  xdotool key a
+  for _ in $(seq 300); do [ -s "$work/rc" ] && break; sleep 0.01; done
+  [ "$(cat "$work/rc" 2>/dev/null)" = 0 ] || fail "the clock did not end with code 0 after a key"
+}
+
+# A moment well inside a minute, so that only the second hand moves.
+at_date=2025-06-21 at_minute=10:08 at_second=20
+
+case "$name" in
+  same_picture)
+    for theme in red magenta; do
+      # The live clock starts at the moment and runs on; by the time its
+      # picture is read back it shows one of the next few seconds, each of
+      # which must look exactly as its snapshot does.
+      for s in $(seq 0 14); do
+        printf -v moment '%s %s:%02d' "$at_date" "$at_minute" $((at_second + s))
+        "$clock" --snapshot "$work/snap$s.png" --at "$moment" --theme "$theme" || fail "--snapshot $moment"
+      done
+      start_clock --at "$at_date $at_minute:$at_second" --theme "$theme"
+      matched=
+      deadline=$(($(date +%s) + 10))
+      while [ -z "$matched" ] && [ "$(date +%s)" -lt "$deadline" ]; do
+        shoot || fail "no screenshot"
+        for s in $(seq 0 14); do
+          if "$check" same "$work/snap$s.png" "$work/shot.rgb" >/dev/null; then matched=$s; break; fi
+        done
+      done
+      [ -n "$matched" ] || fail "theme $theme: the screen never equalled a snapshot ($("$check" same "$work/snap0.png" "$work/shot.rgb") from the first)"
+      echo "theme $theme: the screen equals the snapshot of second $((at_second + matched))"
+      end_clock
+    done
+    ;;
+
+  ctrl_themes)
+    # Left of the dial no hand ever passes; every sky shade is there.
+    part="0 0 400 480"
+    "$clock" --snapshot "$work/snap.png" --at "$at_date $at_minute:$at_second" || fail "--snapshot"
+    start_clock --at "$at_date $at_minute:$at_second"
+    state=
+    for _ in $(seq 100); do
+      shoot && state=$("$check" theme "$work/snap.png" "$work/shot.rgb" $part 2>&1) && [ "$state" = "theme 1" ] && break
+      sleep 0.1
+    done
+    [ "$state" = "theme 1" ] || fail "the clock did not start in the red theme: $state"
+
+    xdotool search --class deskclock windowfocus --sync >/dev/null 2>&1
+    xdotool keydown ctrl
+    seen=
+    for _ in $(seq 12); do
+      shoot || fail "no screenshot"
+      state=$("$check" theme "$work/snap.png" "$work/shot.rgb" $part) || { xdotool keyup ctrl; fail "with Ctrl held: $state"; }
+      seen="$seen $state"
+      sleep 0.05
+    done
+    xdotool keyup ctrl
+    themes=$(grep -o 'theme [1-4]' <<<"$seen" | sort -u | wc -l)
+    [ "$themes" -ge 2 ] || fail "holding Ctrl showed only: $seen"
+
+    sleep 0.3
+    shoot || fail "no screenshot"
+    kept=$("$check" theme "$work/snap.png" "$work/shot.rgb" $part) || fail "after release: $kept"
+    [[ "$kept" == "theme "[1-4] ]] || fail "after release the colours are no single theme: $kept"
+    sleep 1.2
+    shoot || fail "no screenshot"
+    later=$("$check" theme "$work/snap.png" "$work/shot.rgb" $part) || fail "later: $later"
+    [ "$later" = "$kept" ] || fail "the theme did not stay: $kept, then $later"
+    [ -s "$work/rc" ] && fail "Ctrl ended the clock"
+    echo "Ctrl held:$seen; released: $kept, and it stays"
+    end_clock
+    ;;
+
+  *) fail "no such case: $name" ;;
+esac
+[ -s "$work/out" ] && fail "deskclock printed: $(head -c 300 "$work/out")"
+echo "passed: $name"
+exit 0
