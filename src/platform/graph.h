@@ -88,9 +88,18 @@ void SetFillStyle(int16_t pattern, int16_t colour);
 void SetFillPattern(const uint8_t pattern[8], int16_t colour);
 void SetLineStyle(int16_t lineStyle, uint16_t pattern, int16_t thickness);
 void SetWriteMode(int16_t mode);
+// Font 0 is the 8 x 8 bitmap font, 1 and 2 the stroked fonts once registered.
+// Any other number records grInvalidFontNum, a stroked font not registered
+// grFontNotFound, and both fall back to font 0. Sizes run from 1 to 10 (0
+// acts as 1, larger as 10). VertDir turns text a quarter turn anticlockwise,
+// to read upwards; any other direction is horizontal.
 void SetTextStyle(int16_t font, int16_t direction, int16_t charSize);
 
 // --- Text -----------------------------------------------------------------
+// (x, y) is the text's top-left corner. Text copies the current colour, in
+// thin strokes whatever the write mode and line style, and its ink stays in
+// its TextWidth x TextHeight box. TextHeight is the font's line height,
+// whatever the string; TextWidth stops at 65535.
 uint16_t TextWidth(std::string_view text);
 uint16_t TextHeight(std::string_view text);
 void OutTextXY(int16_t x, int16_t y, std::string_view text);

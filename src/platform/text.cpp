@@ -2,10 +2,13 @@
 //
 // Text is laid out in a box whose top-left corner is the point given to
 // OutTextXY, TextWidth across and TextHeight down, and nothing is drawn
-// outside that box. Vertical text (VertDir) is the same box turned a quarter
-// turn anticlockwise, so it reads upwards; its top-left corner is still the
-// point given, and it is TextHeight wide and TextWidth high.
-#include <algorithm>  // std::clamp, std::min
+// outside that box: the layout places texts by their measures, so a stroke
+// rounded a pixel past the last glyph's advance must not show. Vertical text (VertDir) is the same box turned
+// a quarter turn anticlockwise, so it reads upwards; its top-left corner is still the point given, and it is
+// TextHeight wide and TextWidth high.
+#include <algorithm>    // std::clamp, std::min
+#include <cstdint>      // int64_t: a text's extent may pass 16 bits
+#include <string_view>  // texts
 
 #include "platform/builtin_images.h"  // Bitmap8x8Font
 #include "platform/graph_internal.h"  // state, Plot, the clipping rectangle
@@ -15,6 +18,7 @@ namespace {
 
 using graph::g;
 
+// Larger sizes stop here, which keeps the work of one glyph bounded.
 constexpr int MaxCharSize = 10;
 
 // Stroked fonts by font number; slot 0 is the bitmap font and stays empty.
@@ -146,6 +150,8 @@ void DrawStrokeText(const TextBox& box, const StrokeFont& font, std::string_view
 
 }  // namespace
 
+// The font is read in place, so the image stays for the rest of the run, as
+// the built-in ones do.
 int16_t RegisterBGIfont(const uint8_t* image, size_t size) {
   ImageView view;
   StrokeFont font;
