@@ -2,8 +2,12 @@
 
 #include <SDL.h>  // window, window surface, events, keyboard state
 
+#include <fcntl.h>   // open, for /dev/null
+#include <unistd.h>  // dup, dup2: stderr kept quiet while connecting
+
 #include <algorithm>  // std::min, std::max, std::equal
 #include <cerrno>     // EINTR, for the wait without a window
+#include <cstring>    // strcmp of driver names
 #include <ctime>      // clock_gettime, localtime_r, nanosleep
 
 #include "platform/graph.h"     // Display, ScreenPixels, ShownColour, TakeDamage
@@ -48,6 +52,32 @@ void SetHints(bool windowed) {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // Let a compositor unredirect the full-screen clock; a window stays composited.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, windowed ? "0" : "1");
+}
+
+// Opens SDL's video on a display a person can see. SDL falls back on drivers
+// that draw into memory only ("offscreen", "dummy"); they count only when
+// asked for by name. The libraries behind SDL print their own complaints
+// about a missing display or permission (Xlib, libwayland): the clock
+// prints nothing, so standard error is closed to them while they connect.
+bool InitVideo() {
+  const int savedErr = dup(STDERR_FILENO);
+  const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (savedErr >= 0 && devNull >= 0) dup2(devNull, STDERR_FILENO);
+  const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (savedErr >= 0 && devNull >= 0) dup2(savedErr, STDERR_FILENO);
+  if (savedErr >= 0) close(savedErr);
+  if (devNull >= 0) close(devNull);
+  if (!ok) return false;
+
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const bool invisible = driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+                         std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "evdev") == 0;
+  if (invisible && (asked == nullptr || driver == nullptr || std::strcmp(asked, driver) != 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  return true;
 }
 
 // The largest scale on the open video subsystem; 0 when there is no display.
@@ -308,7 +338,7 @@ void Close() {
 bool Open(int width, int height) {
   const SdlHostOptions& o = host.options;
   SetHints(o.windowed);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (!InitVideo()) return false;
 
   const int maxScale = MaxScaleOnDisplay(o.windowed, 100);
   if (maxScale < 1 || o.scale > maxScale || width <= 0 || height <= 0) {
@@ -365,7 +395,7 @@ void InstallSdlHost(const SdlHostOptions& options) {
 
 int SdlMaxScale(bool windowed) {
   SetHints(windowed);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+  if (!InitVideo()) return 0;
   const int scale = MaxScaleOnDisplay(windowed, 100);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return scale;

@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# window_e2e.sh CASE DESKCLOCK X_PROBE - the clock in its own Xvfb.
+# Exit 0: passed, 1: failed, 77: skipped (no Xvfb or xdotool).
+set -u
+name=$1 clock=$2 probe=$3
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do
+    pkill -KILL -P "$p" 2>/dev/null  # the clock inside its subshell
+    kill -KILL "$p" 2>/dev/null
+  done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  [ -s "$work/err" ] && { echo "--- deskclock's stderr:"; cat "$work/err"; }
+  exit 1
+}
+need() { command -v "$1" >/dev/null || { echo "skipped: $1 is not installed"; exit 77; }; }
+
+# An X server of its own, on a display number it picks itself.
+start_x() {
+  need Xvfb
+  need xdotool
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  disown "$xvfb"  # its end is no job for this shell to report
+  pids+=("$xvfb")
+  for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.025; done
+  [ -s "$work/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(cat "$work/display")"
+}
+
+# The clock in the background, its exit code in $work/rc when it ends.
+start_clock() {
+  rm -f "$work/rc"
+  ("$clock" "$@" >"$work/out" 2>"$work/err"; echo $? >"$work/rc") &
+  pids+=("$!")
+  "$probe" wait-drawn 8000 >/dev/null || fail "the picture never showed"
+}
+
+now_ms() { date +%s%3N; }
+
+# Waits up to $1 ms for the clock to end; sets rc and elapsed (ms since $2).
+wait_end() {
+  local deadline=$(($(now_ms) + $1))
+  while [ ! -s "$work/rc" ] && [ "$(now_ms)" -lt "$deadline" ]; do sleep 0.01; done
+  elapsed=$(($(now_ms) - $2))
+  rc=$(cat "$work/rc" 2>/dev/null || echo running)
+}
+
+expect_end() {  # CODE WITHIN_MS SINCE_MS WHAT
+  wait_end "$2" "$3"
+  [ "$rc" = "$1" ] || fail "$4: exit code $rc after ${elapsed} ms, expected $1 within $2 ms"
+  [ "$elapsed" -le "$2" ] || fail "$4: ended after ${elapsed} ms, expected within $2 ms"
+}
+
+expect_quiet() {
+  [ -s "$work/out" ] && fail "deskclock printed: $(head -c 300 "$work/out")"
+  [ -s "$work/err" ] && fail "deskclock printed on stderr: $(head -c 300 "$work/err")"
+  return 0
+}
+
+# At 1280 x 1024 the picture is at scale 2, 32 rows down: a sky pixel, and
+# the left half of the picture, where no hand ever passes.
+sky_x=200 sky_y=72
+left_part="0 32 800 960"
+
+case "$name" in
+  key)
+    start_x
+    start_clock
+    t0=$(now_ms)
+    xdotool key a
+    expect_end 0 1500 "$t0" "a key"
+    expect_quiet
+    ;;
+
+  ctrl_alone)
+    start_x
+    start_clock
+    xdotool keydown ctrl
+    steps=$("$probe" changes $sky_x $sky_y 500)
+    xdotool keyup ctrl
+    [ "$steps" -ge 2 ] || fail "holding Ctrl changed the sky $steps times in 500 ms"
+    wait_end 1500 "$(now_ms)"
+    [ "$rc" = running ] || fail "Ctrl alone ended the clock (exit code $rc)"
+    steps=$("$probe" changes $sky_x $sky_y 300)
+    [ "$steps" -eq 0 ] || fail "the theme went on changing after Ctrl was released"
+    t0=$(now_ms)
+    xdotool key ctrl+c
+    expect_end 0 1500 "$t0" "Ctrl+C"
+    expect_quiet
+    ;;
+
+  close_window)
+    start_x
+    start_clock
+    t0=$(now_ms)
+    "$probe" close || fail "no window to close"
+    expect_end 0 1500 "$t0" "closing the window"
+    expect_quiet
+    ;;
+
+  sigterm)
+    start_x
+    for signal in TERM INT; do
+      start_clock
+      t0=$(now_ms)
+      pkill -"$signal" -P "${pids[-1]}"  # the clock, child of its subshell
+      expect_end 0 1500 "$t0" "SIG$signal"
+    done
+    expect_quiet
+    ;;
+
+  no_display)
+    # Nothing to connect to, and no runtime directory either (libwayland
+    # complains of that on stderr when it may).
+    rm -f "$work/rc"
+    (env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR "$clock" >"$work/out" 2>"$work/err"
+     echo $? >"$work/rc") &
+    pids+=("$!")
+    expect_end 1 5000 "$(now_ms)" "no display"
+    expect_quiet
+    ;;
+
+  window_scale)
+    start_x
+    start_clock --window --scale 2
+    "$probe" check-picture 2 >"$work/check" || fail "--window --scale 2: $(cat "$work/check")"
+    # A resized window shows the largest whole scale that fits, centred.
+    xdotool search --class deskclock windowsize 1000 700
+    sleep 0.5
+    "$probe" check-picture 1 >"$work/check" || fail "after a resize: $(cat "$work/check")"
+    ;;
+
+  cover)
+    start_x
+    start_clock
+    # shellcheck disable=SC2086
+    "$probe" snap $left_part "$work/before" || fail "no screenshot"
+    "$probe" cover 100 100 400 300 300 &
+    sleep 0.15
+    # shellcheck disable=SC2086
+    covered=$("$probe" diff $left_part "$work/before")
+    wait $!
+    sleep 0.3
+    # shellcheck disable=SC2086
+    after=$("$probe" diff $left_part "$work/before")
+    [ "$covered" -gt 0 ] || fail "the cover did not show"
+    [ "$after" -eq 0 ] || fail "$after pixels differ after the cover went away"
+    ;;
+
+  focus_loss)
+    start_x
+    start_clock
+    xdotool search --class deskclock windowfocus --sync
+    xdotool keydown ctrl
+    sleep 0.2
+    "$probe" steal-focus 1500 >"$work/focus" &
+    thief=$!
+    for _ in $(seq 100); do [ -s "$work/focus" ] && break; sleep 0.01; done
+    xdotool keyup ctrl  # goes to the other window
+    sleep 0.1
+    steps=$("$probe" changes $sky_x $sky_y 400)
+    [ "$steps" -eq 0 ] || fail "Ctrl stayed held after the focus went: $steps theme steps"
+    wait "$thief"
+    ;;
+
+  server_gone)
+    start_x
+    start_clock
+    t0=$(now_ms)
+    kill -KILL "$xvfb"
+    wait_end 1000 "$t0"
+    [ "$rc" != running ] || fail "still running 1 s after the X server went"
+    [ "$rc" != 0 ] || fail "exit code 0 after the X server went"
+    ;;
+
+  *) fail "no such case: $name" ;;
+esac
+echo "passed: $name"
+exit 0

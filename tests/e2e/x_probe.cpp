@@ -1,0 +1,319 @@
+// x_probe - looks at and pokes the clock's window in an X server, for the
+// end-to-end tests and the measuring scripts. One command per run:
+//
+//   wait-drawn MS          wait until the window shows a picture (exit 1: never)
+//   close                  ask the window to close, as a window manager would
+//   cover X Y W H MS       map a white window over that part of the root for MS
+//   steal-focus MS         take the keyboard focus into a window of its own for MS
+//   snap X Y W H FILE      save that part of the root (raw RGB)
+//   diff X Y W H FILE      print how many pixels differ from a saved part
+//   check-picture SCALE    the window shows the picture at SCALE, centred on
+//                          black, in whole blocks of register intensities
+//   changes X Y MS         print how often root pixel (X, Y) changes in MS
+//   latency SECONDS        print, per change of the window, its ms after the
+//                          wall clock's whole second
+#include <X11/Xlib.h>   // the X connection, windows, images
+#include <X11/Xutil.h>  // XGetClassHint, XGetPixel
+
+#include <algorithm>  // std::max, std::min
+#include <cstdio>     // printf, fopen
+#include <cstdlib>    // atoi, strtol
+#include <cstring>    // strcmp
+#include <ctime>      // clock_gettime, nanosleep
+#include <string>     // reading saved parts
+#include <vector>     // pixel rows
+
+namespace {
+
+Display* display = nullptr;
+
+long long NowNs(clockid_t clock = CLOCK_MONOTONIC) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+void SleepMs(int ms) {
+  timespec t{ms / 1000, (ms % 1000) * 1000000L};
+  nanosleep(&t, nullptr);
+}
+
+bool IsClock(Window w) {
+  XClassHint hint{};
+  if (XGetClassHint(display, w, &hint) == 0) return false;
+  const bool found = hint.res_class != nullptr && std::strcmp(hint.res_class, "deskclock") == 0;
+  if (hint.res_name != nullptr) XFree(hint.res_name);
+  if (hint.res_class != nullptr) XFree(hint.res_class);
+  XWindowAttributes a{};
+  return found && XGetWindowAttributes(display, w, &a) != 0 && a.map_state == IsViewable;
+}
+
+Window FindClock() {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  Window found = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return 0;
+  for (unsigned i = 0; i < count && found == 0; ++i)
+    if (IsClock(children[i])) found = children[i];
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+struct Rgb {
+  unsigned char r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+
+// Part of a window (the root by default) as RGB, row by row.
+std::vector<Rgb> Grab(Window w, int x, int y, int width, int height) {
+  std::vector<Rgb> out;
+  XImage* image = XGetImage(display, w, x, y, width, height, AllPlanes, ZPixmap);
+  if (image == nullptr) return out;
+  out.reserve(static_cast<size_t>(width) * height);
+  for (int j = 0; j < height; ++j)
+    for (int i = 0; i < width; ++i) {
+      const unsigned long p = XGetPixel(image, i, j);
+      out.push_back({static_cast<unsigned char>((p & image->red_mask) >> __builtin_ctzl(image->red_mask)),
+                     static_cast<unsigned char>((p & image->green_mask) >> __builtin_ctzl(image->green_mask)),
+                     static_cast<unsigned char>((p & image->blue_mask) >> __builtin_ctzl(image->blue_mask))});
+    }
+  XDestroyImage(image);
+  return out;
+}
+
+bool Geometry(Window w, int& width, int& height) {
+  XWindowAttributes a{};
+  if (XGetWindowAttributes(display, w, &a) == 0) return false;
+  width = a.width;
+  height = a.height;
+  return true;
+}
+
+int WaitDrawn(int ms) {
+  const long long end = NowNs() + ms * 1000000LL;
+  while (NowNs() < end) {
+    const Window w = FindClock();
+    int width = 0, height = 0;
+    if (w != 0 && Geometry(w, width, height)) {
+      // The hint line is white on the floor once the face is drawn; any
+      // non-black pixel in the bottom fifth of the window will do.
+      const std::vector<Rgb> row = Grab(w, 0, height * 9 / 10, width, 1);
+      for (const Rgb& p : row)
+        if (p.r != 0 || p.g != 0 || p.b != 0) {
+          std::printf("0x%lx\n", w);
+          return 0;
+        }
+    }
+    SleepMs(20);
+  }
+  return 1;
+}
+
+int Close() {
+  const Window w = FindClock();
+  if (w == 0) return 1;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, w, False, NoEventMask, &e);
+  XSync(display, False);
+  return 0;
+}
+
+Window MapWindow(int x, int y, int width, int height, bool overRedirect) {
+  XSetWindowAttributes a{};
+  a.background_pixel = WhitePixel(display, DefaultScreen(display));
+  a.override_redirect = overRedirect;
+  a.event_mask = StructureNotifyMask;
+  const Window w =
+      XCreateWindow(display, DefaultRootWindow(display), x, y, width, height, 0, CopyFromParent, InputOutput,
+                    CopyFromParent, CWBackPixel | CWOverrideRedirect | CWEventMask, &a);
+  XMapRaised(display, w);
+  XEvent e{};
+  do XNextEvent(display, &e);
+  while (e.type != MapNotify);
+  return w;
+}
+
+int Cover(int x, int y, int width, int height, int ms) {
+  const Window w = MapWindow(x, y, width, height, true);
+  XSync(display, False);
+  SleepMs(ms);
+  XDestroyWindow(display, w);
+  XSync(display, False);
+  return 0;
+}
+
+int StealFocus(int ms) {
+  const Window w = MapWindow(0, 0, 16, 16, true);
+  XSetInputFocus(display, w, RevertToParent, CurrentTime);
+  XSync(display, False);
+  std::printf("focused\n");
+  std::fflush(stdout);
+  SleepMs(ms);
+  XDestroyWindow(display, w);
+  XSync(display, False);
+  return 0;
+}
+
+int Snap(int x, int y, int width, int height, const char* path) {
+  const std::vector<Rgb> pixels = Grab(DefaultRootWindow(display), x, y, width, height);
+  FILE* f = std::fopen(path, "wb");
+  if (f == nullptr || pixels.empty()) return 1;
+  std::fwrite(pixels.data(), sizeof(Rgb), pixels.size(), f);
+  std::fclose(f);
+  return 0;
+}
+
+int Diff(int x, int y, int width, int height, const char* path) {
+  const std::vector<Rgb> now = Grab(DefaultRootWindow(display), x, y, width, height);
+  std::vector<Rgb> saved(now.size());
+  FILE* f = std::fopen(path, "rb");
+  if (f == nullptr || now.empty()) return 1;
+  const size_t got = std::fread(saved.data(), sizeof(Rgb), saved.size(), f);
+  std::fclose(f);
+  if (got != saved.size()) return 1;
+  long differ = 0;
+  for (size_t i = 0; i < now.size(); ++i) differ += now[i] == saved[i] ? 0 : 1;
+  std::printf("%ld\n", differ);
+  return 0;
+}
+
+// An 8-bit channel that a 6-bit register intensity v shows as: round(v * 255 / 63).
+bool FromSixBits(int c) {
+  for (int v = 0; v < 64; ++v)
+    if ((v * 510 + 63) / 126 == c) return true;
+  return false;
+}
+
+int CheckPicture(int scale) {
+  const Window w = FindClock();
+  int width = 0, height = 0;
+  if (w == 0 || !Geometry(w, width, height)) {
+    std::printf("no clock window\n");
+    return 1;
+  }
+  const int left = (width - 640 * scale) / 2, top = (height - 480 * scale) / 2;
+  if (left < 0 || top < 0 || std::min(width / 640, height / 480) != scale) {
+    std::printf("a %dx%d window does not show the picture at scale %d\n", width, height, scale);
+    return 1;
+  }
+  const std::vector<Rgb> p = Grab(w, 0, 0, width, height);
+  if (p.empty()) return 1;
+  auto at = [&](int x, int y) { return p[static_cast<size_t>(y) * width + x]; };
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool margin = x < left || y < top || x >= left + 640 * scale || y >= top + 480 * scale;
+      if (margin && !(at(x, y) == Rgb{0, 0, 0})) {
+        std::printf("margin pixel %d,%d is not black\n", x, y);
+        return 1;
+      }
+    }
+  long finerThanDouble = 0;  // blocks unlike their neighbour in a 2 * scale block
+  for (int by = 0; by < 480; ++by)
+    for (int bx = 0; bx < 640; ++bx) {
+      const int x0 = left + bx * scale, y0 = top + by * scale;
+      const Rgb first = at(x0, y0);
+      if (!FromSixBits(first.r) || !FromSixBits(first.g) || !FromSixBits(first.b)) {
+        std::printf("pixel %d,%d is %d,%d,%d: no register intensity\n", bx, by, first.r, first.g, first.b);
+        return 1;
+      }
+      for (int j = 0; j < scale; ++j)
+        for (int i = 0; i < scale; ++i)
+          if (!(at(x0 + i, y0 + j) == first)) {
+            std::printf("block %d,%d is not one colour\n", bx, by);
+            return 1;
+          }
+      if (bx % 2 == 1 && !(at(x0 - scale, y0) == first)) ++finerThanDouble;
+    }
+  // The checkerboard's edges and the dithered sky change colour from one
+  // screen pixel to the next: a picture at twice the scale would not.
+  if (finerThanDouble < 1000) {
+    std::printf("only %ld single-pixel steps: not the picture at scale %d\n", finerThanDouble, scale);
+    return 1;
+  }
+  std::printf("ok\n");
+  return 0;
+}
+
+int Changes(int x, int y, int ms) {
+  const Window root = DefaultRootWindow(display);
+  const long long end = NowNs() + ms * 1000000LL;
+  std::vector<Rgb> last = Grab(root, x, y, 1, 1);
+  int changes = 0;
+  while (NowNs() < end) {
+    const std::vector<Rgb> now = Grab(root, x, y, 1, 1);
+    if (!now.empty() && !last.empty() && !(now[0] == last[0])) ++changes;
+    last = now;
+    SleepMs(1);
+  }
+  std::printf("%d\n", changes);
+  return 0;
+}
+
+int Latency(int seconds) {
+  const Window w = FindClock();
+  int width = 0, height = 0;
+  if (w == 0 || !Geometry(w, width, height)) return 1;
+  // The dial: around (522, 136) with radius 102 on the 640 x 480 screen.
+  const int scale = std::max(1, std::min(width / 640, height / 480));
+  const int left = (width - 640 * scale) / 2, top = (height - 480 * scale) / 2;
+  const int x = left + 410 * scale, y = top + 24 * scale, size = 224 * scale;
+  std::vector<Rgb> last = Grab(w, x, y, size, size);
+  const long long end = NowNs() + seconds * 1000000000LL;
+  while (NowNs() < end) {
+    const long long wall = NowNs(CLOCK_REALTIME);
+    std::vector<Rgb> now = Grab(w, x, y, size, size);
+    if (now.empty()) return 1;
+    if (now != last) std::printf("%lld\n", (wall % 1000000000LL) / 1000000);
+    std::fflush(stdout);
+    last.swap(now);
+    SleepMs(1);
+  }
+  return 0;
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: x_probe COMMAND ARGS (see the source)\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "x_probe: no display\n");
+    return 3;
+  }
+  const std::string command = argv[1];
+  auto arg = [&](int i) { return i < argc ? std::atoi(argv[i]) : 0; };
+  int rc = 2;
+  if (command == "wait-drawn" && argc == 3)
+    rc = WaitDrawn(arg(2));
+  else if (command == "close" && argc == 2)
+    rc = Close();
+  else if (command == "cover" && argc == 7)
+    rc = Cover(arg(2), arg(3), arg(4), arg(5), arg(6));
+  else if (command == "steal-focus" && argc == 3)
+    rc = StealFocus(arg(2));
+  else if (command == "snap" && argc == 7)
+    rc = Snap(arg(2), arg(3), arg(4), arg(5), argv[6]);
+  else if (command == "diff" && argc == 7)
+    rc = Diff(arg(2), arg(3), arg(4), arg(5), argv[6]);
+  else if (command == "check-picture" && argc == 3)
+    rc = CheckPicture(arg(2));
+  else if (command == "changes" && argc == 5)
+    rc = Changes(arg(2), arg(3), arg(4));
+  else if (command == "latency" && argc == 3)
+    rc = Latency(arg(2));
+  else
+    rc = Usage();
+  XCloseDisplay(display);
+  return rc;
+}
