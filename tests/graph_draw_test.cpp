@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <random>
 #include <set>
 #include <utility>
@@ -479,6 +480,54 @@ TEST(FloodFillTest, WholeScreenMazesAndLatticesAreFilledWithoutRecursion) {
     for (int y = 0; y < 480; ++y)
       for (int x = 0; x < 640; ++x)
         ASSERT_EQ(Px(x, y), c.border(x, y) ? 15 : (x + y) % 2 == 0 ? 4 : 0) << x << "," << y;
+  }
+}
+
+// --- Damage --------------------------------------------------------------------
+
+// The display redraws only the damaged rectangle, so it must hold every pixel
+// that a drawing changed.
+TEST(DamageTest, CoversEveryPixelADrawingChanges) {
+  const std::function<void()> draws[] = {
+      [] { Line(600, 470, 20, 10); },
+      [] { Line(-100, 300, 300, 5000); },
+      [] {
+        SetLineStyle(SolidLn, 1, ThickWidth);
+        SetWriteMode(XORPut);
+        Line(522, 136, 480, 107);
+        Line(0, 0, 639, 1);
+      },
+      [] {
+        SetLineStyle(4, 0x00F0, NormWidth);
+        Line(10, 400, 630, 410);
+      },
+      [] { Bar(630, 470, 700, 500); },
+      [] { Circle(5, 240, 60); },
+      [] { FillEllipse(522, 136, 110, 110); },
+      [] { FloodFill(300, 300, 15); },
+      [] {
+        SetViewPort(100, 100, 200, 200, ClipOn);
+        Circle(50, 50, 70);
+      },
+  };
+  for (size_t d = 0; d < std::size(draws); ++d) {
+    FreshScreen();
+    SetColor(9);
+    Line(0, 250, 639, 250);
+    SetColor(15);
+    SetFillStyle(SolidFill, 4);
+    const std::vector<uint8_t> before = Snapshot();
+    TakeDamage();
+    draws[d]();
+    const Damage damage = TakeDamage();
+    const std::vector<uint8_t> after = Snapshot();
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        if (before[y * 640 + x] == after[y * 640 + x]) continue;
+        ASSERT_TRUE(x >= damage.x && x < damage.x + damage.width && y >= damage.y &&
+                    y < damage.y + damage.height)
+            << "draw " << d << " changed " << x << "," << y;
+      }
   }
 }
 

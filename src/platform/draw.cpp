@@ -59,7 +59,9 @@ void FillRow(int y, int xa, int xb) {
     std::fill(row + xa, row + xb + 1, colour);
     return;
   }
-  for (int x = xa; x <= xb; ++x) row[x] = (bits & (0x80 >> (x & 7))) ? colour : 0;
+  uint8_t tile[8];
+  for (int i = 0; i < 8; ++i) tile[i] = (bits & (0x80 >> i)) ? colour : 0;
+  for (int x = xa; x <= xb; ++x) row[x] = tile[x & 7];
 }
 
 // A run of one colour on row y, cut to the clip rectangle.
@@ -168,35 +170,49 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 
   const int64_t twoN = n > 0 ? 2 * n : 1;
   const int64_t start = 2 * k0 * d + n;
-  int64_t m = start / twoN, err = start % twoN;
+  int64_t err = start % twoN, v = v0 + sv * (start / twoN);
+  // Pixels are addressed by index; one off the screen is never read.
+  const int64_t width = g.width;
+  const int64_t mainStep = xMajor ? 1 : width, minorStep = xMajor ? sv * width : sv;
+  const int64_t acrossStep = xMajor ? width : 1;
+  const int64_t vMin = xMajor ? c.y1 : c.x1, vMax = xMajor ? c.y2 : c.x2;
+  int64_t at = xMajor ? v * width + u0 + k0 : (u0 + k0) * width + v;
+  const int64_t vFirst = v;
+
   const uint16_t pattern = g.linePattern;
   const uint8_t colour = static_cast<uint8_t>(g.colour & 15);
-  const bool xorMode = g.writeMode == XORPut;
+  const uint8_t keep = g.writeMode == XORPut ? 0x0F : 0x00;  // XOR keeps the old colour's bits
   uint8_t* const pixels = g.pixels;
-  const int64_t width = g.width;
-  ChangeBox box;
+  bool changed = false;
   for (int64_t k = k0; k <= k1; ++k) {
     const int64_t i = reversed ? n - k : k;
     if ((pattern >> (15 - (i & 15))) & 1) {
-      const int64_t u = u0 + k, v = v0 + sv * m;
       for (int o = -spread; o <= spread; ++o) {
-        const int64_t x = xMajor ? u : v + o, y = xMajor ? v + o : u;
-        if (x < c.x1 || x > c.x2 || y < c.y1 || y > c.y2) continue;
-        uint8_t& p = pixels[y * width + x];
-        const uint8_t next = xorMode ? static_cast<uint8_t>(p ^ colour) : colour;
-        if (p != next) {
-          p = next;
-          box.Add(static_cast<int>(x), static_cast<int>(y));
-        }
+        if (v + o < vMin || v + o > vMax) continue;
+        uint8_t& p = pixels[at + o * acrossStep];
+        const uint8_t next = static_cast<uint8_t>((p & keep) ^ colour);
+        changed |= p != next;
+        p = next;
       }
     }
+    at += mainStep;
     err += 2 * d;
     if (err >= twoN) {
       err -= twoN;
-      ++m;
+      v += sv;
+      at += minorStep;
     }
   }
-  box.Report();
+  if (!changed) return;
+  const int64_t vLast = v0 + sv * ((2 * k1 * d + n) / twoN);
+  const int64_t va = std::max(std::min(vFirst, vLast) - spread, vMin);
+  const int64_t vb = std::min(std::max(vFirst, vLast) + spread, vMax);
+  const int ua = static_cast<int>(u0 + k0), ub = static_cast<int>(u0 + k1);
+  if (xMajor) {
+    graph::TouchRect(ua, static_cast<int>(va), ub, static_cast<int>(vb));
+  } else {
+    graph::TouchRect(static_cast<int>(va), ua, static_cast<int>(vb), ub);
+  }
 }
 
 void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
