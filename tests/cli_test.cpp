@@ -155,6 +155,7 @@ TEST_F(CliTest, BadUsageNamesTheProblemOnOneLineAndExits2) {
       {{"--scale"}, "--scale"},
       {{"--scale", "two"}, "--scale"},
       {{"--scale", "2", "--scale", "3"}, "--scale"},
+      {{"--scale", "2", "3"}, "unexpected argument '3'"},
       {{"--scale", "0"}, "--scale: 0 is not a whole number of 1 or more"},
       {{"--scale", "-3"}, "--scale: -3 is not"},
       {{"--scale", "5"}, "--scale: 5 is too large; at most 4 fits"},
