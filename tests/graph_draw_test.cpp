@@ -240,7 +240,7 @@ TEST(EllipseTest, RadiusZeroIsTheCentrePixel) {
 }
 
 // Every ring is symmetric both ways and 8-connected; a 4-connected fill from
-// its centre stays inside and gives exactly FillEllipse's inside; a circle's
+// its centre stays inside and gives exactly FillEllipse's inside, pattern and all; a circle's
 // pixels lie within a pixel of its radius, and Circle draws the same ring.
 TEST(EllipseTest, OutlinesAreSymmetricClosedRingsThatFillsCannotLeave) {
   struct Case {
@@ -268,7 +268,7 @@ TEST(EllipseTest, OutlinesAreSymmetricClosedRingsThatFillsCannotLeave) {
     SCOPED_TRACE(::testing::Message() << "radii " << c.a << ", " << c.b);
     FreshScreen();
     SetColor(15);
-    SetFillStyle(SolidFill, 4);
+    SetFillPattern(Checker, 4);
     FillEllipse(cx, cy, c.a, c.b);
     const std::vector<uint8_t> filled = Snapshot();
 
@@ -292,7 +292,7 @@ TEST(EllipseTest, OutlinesAreSymmetricClosedRingsThatFillsCannotLeave) {
       EXPECT_EQ(Snapshot(), outline);
     }
 
-    SetFillStyle(SolidFill, 4);
+    SetFillPattern(Checker, 4);
     FloodFill(cx, cy, 15);
     EXPECT_EQ(Snapshot(), filled);
   }

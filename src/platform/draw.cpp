@@ -7,6 +7,7 @@
 #include <algorithm>  // std::min, std::max, std::swap
 #include <climits>    // INT_MAX, INT_MIN for empty change boxes
 #include <cmath>      // std::sqrt, a first guess at an ellipse row's width
+#include <cstddef>    // ptrdiff_t, size_t
 #include <cstdint>    // 64-bit coordinates for points far off the screen
 #include <cstdlib>    // std::abs
 
