@@ -77,11 +77,11 @@ std::string LocalEpochSeconds(const LocalTime& t, long long& seconds) {
   fields.tm_sec = t.second;
   fields.tm_isdst = -1;
   const std::time_t epoch = std::mktime(&fields);
-  if (epoch == static_cast<std::time_t>(-1) && fields.tm_year + 1900 != t.year) {
-    return "the moment cannot be represented";
-  }
-  if (fields.tm_year + 1900 != t.year || fields.tm_mon + 1 != t.month || fields.tm_mday != t.day ||
-      fields.tm_hour != t.hour || fields.tm_min != t.minute || fields.tm_sec != t.second) {
+  // mktime moves a skipped moment on, and its error value is a moment too:
+  // the way back to local time tells both apart from a real answer.
+  std::tm back{};
+  if (localtime_r(&epoch, &back) == nullptr || back.tm_year + 1900 != t.year || back.tm_mon + 1 != t.month ||
+      back.tm_mday != t.day || back.tm_hour != t.hour || back.tm_min != t.minute || back.tm_sec != t.second) {
     return "the moment does not exist in the local time zone";
   }
   seconds = static_cast<long long>(epoch);
