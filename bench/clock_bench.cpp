@@ -18,6 +18,7 @@
 #include "face/date_panel.h"       // ShownPanel, reset between runs
 #include "face/face.h"             // DrawClockFace
 #include "platform/graph.h"        // the screen and its drawing operations
+#include "platform/picture.h"      // PaintPicture, the display's painter
 #include "platform/services.h"     // keystrokes and the Ctrl state
 #include "scene/ray_tracer.h"      // RayCount, reset between runs
 #include "scene/scene.h"           // DrawScene
@@ -172,26 +173,32 @@ void BM_NextTheme(benchmark::State& state) {
 }
 BENCHMARK(BM_NextTheme)->Unit(benchmark::kMicrosecond);
 
-// A theme step as a display shows it: the palette read once, then every
-// colour number of the screen turned into a 32-bit pixel.
+// A theme step as the window shows it: the palette read once, then every
+// colour number of the screen painted as a 32-bit pixel into memory laid out
+// as a window surface, at scale 1 and 2 (full screen on 1280 x 1024), by the
+// display's own painter.
 void BM_NextThemeShown(benchmark::State& state) {
   FreshPicture();
-  const size_t cells = static_cast<size_t>(ScreenWidth()) * ScreenHeight();
-  std::vector<uint32_t> shown(cells);
+  const int scale = static_cast<int>(state.range(0));
+  const int width = ScreenWidth() * scale, height = ScreenHeight() * scale;
+  std::vector<uint8_t> surface(static_cast<size_t>(width) * height * 4);
+  const PixelTarget target{surface.data(), width, height, width * 4, 4};
+  const Placement at = CentrePicture(width, height, ScreenWidth(), ScreenHeight(), scale);
+  const PixelRect whole{0, 0, ScreenWidth(), ScreenHeight()};
   for (auto _ : state) {
     NextTheme();
-    uint32_t lookup[16];
+    uint32_t values[16];
     for (int c = 0; c < 16; ++c) {
       const Rgb6 rgb = ShownColour(c);
-      lookup[c] = (uint32_t{rgb.red} << 18) | (uint32_t{rgb.green} << 10) | (uint32_t{rgb.blue} << 2);
+      values[c] = (uint32_t{Intensity8(rgb.red)} << 16) | (uint32_t{Intensity8(rgb.green)} << 8) |
+                  Intensity8(rgb.blue);
     }
-    const uint8_t* pixels = ScreenPixels();
-    for (size_t i = 0; i < cells; ++i) shown[i] = lookup[pixels[i] & 15];
-    benchmark::DoNotOptimize(shown.data());
+    PaintPicture(target, at, ScreenPixels(), ScreenWidth(), ScreenHeight(), whole, values);
+    benchmark::DoNotOptimize(surface.data());
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_NextThemeShown)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NextThemeShown)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The yardstick: the cheapest way to touch every byte of a 640 x 480 screen.
 void BM_MemsetScreen(benchmark::State& state) {
