@@ -169,7 +169,9 @@ TEST(PngSnapshotTest, AWriteThatRunsOutOfRoomKeepsTheOldFile) {
 }
 
 TEST(PngSnapshotTest, AFolderWithoutWritePermissionIsRefused) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Forked where it stands, the child shares the folder below; a re-run child
+  // would make a folder of its own and, dropping root, could not remove it.
+  GTEST_FLAG_SET(death_test_style, "fast");
   TempFolder folder;
   fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                      fs::perms::others_read | fs::perms::others_exec);
