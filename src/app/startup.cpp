@@ -1,9 +1,9 @@
 #include "app/startup.h"
 
-#include "app/clock_state.h"       // the state set here
+#include "app/clock_state.h"          // the state set here
 #include "platform/builtin_images.h"  // the executable's own images
-#include "platform/graph.h"        // registration, InitGraph, screen size
-#include "platform/services.h"     // Halt
+#include "platform/graph.h"           // registration, InitGraph, screen size
+#include "platform/services.h"        // Halt
 
 BuiltinImageSet BuiltinImages = {
     {EgavgaDriverImage, EgavgaDriverImageSize},

@@ -1,7 +1,7 @@
 #include "hands/hands.h"
 
-#include <cmath>   // std::cos, std::sin
-#include <numbers> // std::numbers::pi
+#include <cmath>    // std::cos, std::sin
+#include <numbers>  // std::numbers::pi
 
 #include "app/clock_state.h"    // centre, radii, Round
 #include "platform/services.h"  // GetTime

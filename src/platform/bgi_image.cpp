@@ -51,8 +51,7 @@ bool ParseImage(const uint8_t* image, size_t size, ImageView& out) {
   return true;
 }
 
-std::vector<uint8_t> BuildImage(std::string_view name, uint16_t kind,
-                                const std::vector<uint8_t>& payload) {
+std::vector<uint8_t> BuildImage(std::string_view name, uint16_t kind, const std::vector<uint8_t>& payload) {
   std::vector<uint8_t> image(ImageHeaderSize + payload.size(), 0);
   std::memcpy(image.data(), "DKBI", 4);
   for (size_t i = 0; i < 8 && i < name.size(); ++i) image[4 + i] = static_cast<uint8_t>(name[i]);
@@ -68,8 +67,7 @@ std::vector<uint8_t> BuildImage(std::string_view name, uint16_t kind,
 
 std::vector<uint8_t> BuildDriverImage(const DriverMode& mode) {
   std::vector<uint8_t> payload;
-  for (uint16_t v : {mode.width, mode.height, mode.xAspect, mode.yAspect, mode.colours})
-    Put16(payload, v);
+  for (uint16_t v : {mode.width, mode.height, mode.xAspect, mode.yAspect, mode.colours}) Put16(payload, v);
   return BuildImage("EGAVGA", ImageKindDriver, payload);
 }
 

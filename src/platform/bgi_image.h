@@ -40,8 +40,7 @@ struct ImageView {
 bool ParseImage(const uint8_t* image, size_t size, ImageView& out);
 
 // Wraps a payload in a header with the given name and kind.
-std::vector<uint8_t> BuildImage(std::string_view name, uint16_t kind,
-                                const std::vector<uint8_t>& payload);
+std::vector<uint8_t> BuildImage(std::string_view name, uint16_t kind, const std::vector<uint8_t>& payload);
 
 struct DriverMode {
   uint16_t width, height, xAspect, yAspect, colours;

@@ -25,7 +25,8 @@ void OpenClockScreen(int width, int height, uint16_t xasp, uint16_t yasp) {
   clock_ = ScriptedClock{};
   SetBackend(&clock_);
   SetDisplay(nullptr);
-  driverImage = BuildDriverImage({static_cast<uint16_t>(width), static_cast<uint16_t>(height), xasp, yasp, 16});
+  driverImage =
+      BuildDriverImage({static_cast<uint16_t>(width), static_cast<uint16_t>(height), xasp, yasp, 16});
   BuiltinImageSet saved = BuiltinImages;
   BuiltinImages.driver = {driverImage.data(), driverImage.size()};
   RegisterBuiltins();
@@ -49,8 +50,8 @@ void ScriptedClock::Advance(long long seconds) {
   using namespace std::chrono;
   const year_month_day date{std::chrono::year{now.year}, std::chrono::month{static_cast<unsigned>(now.month)},
                             std::chrono::day{static_cast<unsigned>(now.day)}};
-  const sys_seconds t = sys_days{date} + hours{now.hour} + minutes{now.minute} + std::chrono::seconds{now.second} +
-                        std::chrono::seconds{seconds};
+  const sys_seconds t = sys_days{date} + hours{now.hour} + minutes{now.minute} +
+                        std::chrono::seconds{now.second} + std::chrono::seconds{seconds};
   const sys_days day = floor<days>(t);
   const year_month_day ymd{day};
   const hh_mm_ss<std::chrono::seconds> tod{t - day};

@@ -15,8 +15,7 @@ void InstallThrowingHalt();
 
 // Registers the built-in images (with a driver of the given mode) and runs
 // InitClockScreen, headless. Resets the services to a scripted clock.
-void OpenClockScreen(int width = 640, int height = 480, uint16_t xasp = 10000,
-                     uint16_t yasp = 10000);
+void OpenClockScreen(int width = 640, int height = 480, uint16_t xasp = 10000, uint16_t yasp = 10000);
 
 // A copy of the screen's colour numbers.
 std::vector<uint8_t> Snapshot();
