@@ -108,6 +108,22 @@ void BM_FloodFillWholeScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_FloodFillWholeScreen)->Unit(benchmark::kMicrosecond);
 
+// The same over a lattice of border dots (odd columns of odd rows): a run on
+// every other row is split into 320, the most spans a fill has waiting.
+void BM_FloodFillLattice(benchmark::State& state) {
+  FreshClock();
+  for (int y = 1; y < 480; y += 2)
+    for (int x = 1; x < 640; x += 2) PutPixel(static_cast<int16_t>(x), static_cast<int16_t>(y), 15);
+  int16_t colour = 1;
+  for (auto _ : state) {
+    SetFillStyle(SolidFill, colour);
+    FloodFill(0, 0, 15);
+    colour = static_cast<int16_t>(3 - colour);
+    benchmark::DoNotOptimize(ScreenPixels()[0]);
+  }
+}
+BENCHMARK(BM_FloodFillLattice)->Unit(benchmark::kMicrosecond);
+
 // One pass of the running clock in which only the second hand moves: the
 // seconds run from 1 to 59 within one minute, again and again. The clock's
 // start is done before the first wait, where timing begins.

@@ -483,6 +483,85 @@ TEST(FloodFillTest, WholeScreenMazesAndLatticesAreFilledWithoutRecursion) {
   }
 }
 
+// The region a 4-connected fill from (sx, sy) covers, found pixel by pixel
+// in a copy of the screen, within the rectangle it may touch.
+std::vector<bool> PlainFillRegion(const std::vector<uint8_t>& picture, int sx, int sy, int border, int x1,
+                                  int y1, int x2, int y2) {
+  std::vector<bool> in(picture.size(), false);
+  auto inside = [&](int x, int y) { return x >= x1 && x <= x2 && y >= y1 && y <= y2; };
+  if (!inside(sx, sy) || picture[sy * 640 + sx] == border) return in;
+  std::deque<Point> todo{{sx, sy}};
+  in[sy * 640 + sx] = true;
+  while (!todo.empty()) {
+    const auto [x, y] = todo.front();
+    todo.pop_front();
+    for (const auto& [nx, ny] : {Point{x - 1, y}, Point{x + 1, y}, Point{x, y - 1}, Point{x, y + 1}}) {
+      if (!inside(nx, ny) || in[ny * 640 + nx] || picture[ny * 640 + nx] == border) continue;
+      in[ny * 640 + nx] = true;
+      todo.push_back({nx, ny});
+    }
+  }
+  return in;
+}
+
+// Mazes whose regions split into far more runs than a fill keeps waiting at
+// once, so that runs wait aside and are gathered again, held against the
+// plain fill: the dots lattice with its full rows broken at random (pockets
+// reached from one side only), and random mazes near the point where the
+// open pixels stop hanging together.
+TEST(FloodFillTest, WholeScreenMazesOfManyRunsPaintExactlyTheRegionAPlainFillFinds) {
+  struct Case {
+    const char* what;
+    bool lattice;
+    double borderShare;  // of the pixels not on the lattice's dots
+    int vx1, vy1, vx2, vy2, clip;
+    int seedX, seedY;  // on the viewport
+  };
+  const Case cases[] = {
+      {"lattice, rows broken", true, 0.3, 0, 0, 639, 479, ClipOn, 320, 240},
+      {"lattice, rows broken, clipped", true, 0.3, 37, 11, 600, 470, ClipOn, 200, 200},
+      {"lattice, rows broken, unclipped", true, 0.3, 37, 11, 600, 470, ClipOff, 200, 200},
+      {"random, 38 % border", false, 0.38, 0, 0, 639, 479, ClipOn, 320, 240},
+      {"random, 35 % border", false, 0.35, 0, 0, 639, 479, ClipOn, 320, 240},
+  };
+  std::mt19937 random(2024);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshScreen();
+    std::bernoulli_distribution border(c.borderShare);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (c.lattice && y % 2 == 1 ? x % 2 == 1 : border(random)) PutPixel(x, y, 15);
+    const int sx = c.vx1 + c.seedX, sy = c.vy1 + c.seedY;
+    PutPixel(sx, sy, 0);
+    const std::vector<uint8_t> before = Snapshot();
+    const bool clip = c.clip == ClipOn;
+    const std::vector<bool> region = PlainFillRegion(before, sx, sy, 15, clip ? c.vx1 : 0, clip ? c.vy1 : 0,
+                                                     clip ? c.vx2 : 639, clip ? c.vy2 : 479);
+    ASSERT_GT(std::count(region.begin(), region.end(), true), 20000);
+
+    SetViewPort(c.vx1, c.vy1, c.vx2, c.vy2, c.clip);
+    SetFillPattern(Checker, 4);
+    TakeDamage();
+    FloodFill(c.seedX, c.seedY, 15);
+    const Damage damage = TakeDamage();
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const int i = y * 640 + x;
+        ASSERT_EQ(Px(x, y), region[i] ? ((x + y) % 2 == 0 ? 4 : 0) : before[i]) << x << "," << y;
+        if (region[i]) {
+          ASSERT_TRUE(x >= damage.x && x < damage.x + damage.width && y >= damage.y &&
+                      y < damage.y + damage.height)
+              << x << "," << y;
+        }
+      }
+    // The fill leaves nothing behind that would stop the next one.
+    SetFillStyle(SolidFill, 9);
+    FloodFill(c.seedX, c.seedY, 15);
+    for (int i = 0; i < 640 * 480; ++i) ASSERT_EQ(ScreenPixels()[i], region[i] ? 9 : before[i]) << i;
+  }
+}
+
 // --- Damage --------------------------------------------------------------------
 
 // The display redraws only the damaged rectangle, so it must hold every pixel

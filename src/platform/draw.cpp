@@ -5,11 +5,13 @@
 // 16-bit range cost no more than what lands on the screen, and no pixel is
 // ever addressed outside it.
 #include <algorithm>  // std::min, std::max, std::swap
-#include <climits>    // INT_MAX, INT_MIN for empty change boxes
+#include <bit>        // std::countr_zero, finding marks a word at a time
+#include <climits>    // INT_MAX, INT_MIN for empty boxes and row ranges
 #include <cmath>      // std::sqrt, a first guess at an ellipse row's width
 #include <cstddef>    // ptrdiff_t, size_t
 #include <cstdint>    // 64-bit coordinates for points far off the screen
 #include <cstdlib>    // std::abs
+#include <cstring>    // std::memchr, the end of a run at the border colour
 
 #include "platform/graph_internal.h"  // screen state, clipping rectangle, fill colour, damage
 
@@ -128,6 +130,169 @@ void DrawEllipse(int64_t cx, int64_t cy, int64_t a, int64_t b, uint8_t outline, 
   box.Report();
 }
 
+// --- Flood fill -------------------------------------------------------------
+
+// Sets (or clears) bits xa..xb of a row of bit words.
+void MarkBits(uint64_t* row, int xa, int xb, bool set) {
+  const int wa = xa >> 6, wb = xb >> 6;
+  const uint64_t first = ~uint64_t{0} << (xa & 63), last = ~uint64_t{0} >> (63 - (xb & 63));
+  auto apply = [&](int w, uint64_t mask) { row[w] = set ? row[w] | mask : row[w] & ~mask; };
+  if (wa == wb) {
+    apply(wa, first & last);
+    return;
+  }
+  apply(wa, first);
+  for (int w = wa + 1; w < wb; ++w) row[w] = set ? ~uint64_t{0} : 0;
+  apply(wb, last);
+}
+
+// The first column from x to `last` whose bit is `want`; last + 1 if none.
+int FindBit(const uint64_t* row, int x, int last, bool want) {
+  if (x > last) return last + 1;
+  const uint64_t flip = want ? 0 : ~uint64_t{0};
+  int w = x >> 6;
+  uint64_t bits = (row[w] ^ flip) & (~uint64_t{0} << (x & 63));
+  for (const int lastWord = last >> 6; bits == 0;) {
+    if (++w > lastWord) return last + 1;
+    bits = row[w] ^ flip;
+  }
+  return std::min(w * 64 + std::countr_zero(bits), last + 1);
+}
+
+// A 4-connected fill of the region around a seed, a run of open pixels (not
+// the border colour, not yet painted by this fill) at a time. Each run is
+// painted whole and marked, so the fill ends whatever colours it leaves, and
+// pushes at most four spans of the rows beside it to look along.
+//
+// The stack of spans has a fixed size. A span that finds it full is marked
+// in fillPending instead, and when the stack runs dry the marked spans are
+// gathered row by row and looked at from both sides, having lost the row
+// they came from. So a fill of any maze needs no memory beyond what InitGraph
+// sized, and a bit per pixel of marks rather than a record per pixel.
+class SpanFill {
+ public:
+  SpanFill(const ClipRect& c, int16_t border)
+      : c_(c),
+        border_(border),
+        borderByte_(border >= 0 && border <= 255 ? border : -1),
+        words_(g.fillRowWords),
+        painted_(g.fillPainted.data()),
+        pending_(g.fillPending.data()) {}
+
+  // The seed is an open pixel on the clip rectangle.
+  void Run(int sx, int sy) {
+    Look({static_cast<uint16_t>(sy), static_cast<uint16_t>(sx), static_cast<uint16_t>(sx), 0});
+    do {
+      while (top_ > 0) Look(g.fillStack[--top_]);
+    } while (GatherPending());
+    // Only the rows painted hold marks: clear them for the next fill.
+    if (box_.y1 <= box_.y2)
+      std::fill(painted_ + words_ * static_cast<size_t>(box_.y1),
+                painted_ + words_ * (static_cast<size_t>(box_.y2) + 1), uint64_t{0});
+    box_.Report();
+  }
+
+ private:
+  bool Open(const uint8_t* row, const uint64_t* marks, int x) const {
+    return row[x] != border_ && ((marks[x >> 6] >> (x & 63)) & 1) == 0;
+  }
+  // The first open pixel from x to `last`; last + 1 if none. Words of
+  // painted pixels are passed whole.
+  int NextOpen(const uint8_t* row, const uint64_t* marks, int x, int last) const {
+    while (x <= last) {
+      const uint64_t word = marks[x >> 6];
+      if (word == ~uint64_t{0}) {
+        x = (x | 63) + 1;
+        continue;
+      }
+      if (((word >> (x & 63)) & 1) == 0 && row[x] != border_) return x;
+      ++x;
+    }
+    return last + 1;
+  }
+  // The last pixel of the open run through x, on the clip rectangle.
+  int RunEnd(const uint8_t* row, const uint64_t* marks, int x) const {
+    int end = c_.x2;
+    if (x == end || !Open(row, marks, x + 1)) return x;  // short runs, without a call
+    if (borderByte_ >= 0) {
+      const void* hit = std::memchr(row + x + 1, borderByte_, static_cast<size_t>(end - x));
+      if (hit != nullptr) end = static_cast<int>(static_cast<const uint8_t*>(hit) - row) - 1;
+    }
+    return FindBit(marks, x + 1, end, true) - 1;
+  }
+
+  // Paints every open run that meets span s, and pushes the spans beside them.
+  void Look(const graph::FillSpan s) {
+    const int y = s.y;
+    uint8_t* const row = g.pixels + static_cast<ptrdiff_t>(y) * g.width;
+    uint64_t* const marks = painted_ + words_ * static_cast<size_t>(y);
+    for (int x = NextOpen(row, marks, s.x1, s.x2); x <= s.x2;) {
+      int left = x;
+      while (left > c_.x1 && Open(row, marks, left - 1)) --left;
+      const int right = RunEnd(row, marks, x);
+      FillRow(y, left, right);
+      MarkBits(marks, left, right, true);
+      box_.AddRow(y, left, right);
+      for (const int dy : {-1, 1}) {
+        const int next = y + dy;
+        if (next < c_.y1 || next > c_.y2) continue;
+        if (s.dy != 0 && dy == -s.dy) {
+          // The row the span came from is painted over s.x1..s.x2 already.
+          if (left < s.x1) Push(next, left, s.x1 - 1, dy);
+          if (right > s.x2) Push(next, s.x2 + 1, right, dy);
+        } else {
+          Push(next, left, right, dy);
+        }
+      }
+      x = NextOpen(row, marks, right + 1, s.x2);
+    }
+  }
+
+  void Push(int y, int xa, int xb, int dy) {
+    if (top_ < graph::FillStackSpans) {
+      g.fillStack[top_++] = {static_cast<uint16_t>(y), static_cast<uint16_t>(xa), static_cast<uint16_t>(xb),
+                             static_cast<int16_t>(dy)};
+      return;
+    }
+    MarkBits(pending_ + words_ * static_cast<size_t>(y), xa, xb, true);
+    pendingY1_ = std::min(pendingY1_, y);
+    pendingY2_ = std::max(pendingY2_, y);
+  }
+
+  // Moves marked spans onto the stack, up to half of it so that looking at
+  // them has room to push; false when none were marked.
+  bool GatherPending() {
+    if (pendingY1_ > pendingY2_) return false;
+    for (int y = pendingY1_; y <= pendingY2_; ++y) {
+      uint64_t* const marks = pending_ + words_ * static_cast<size_t>(y);
+      for (int x = FindBit(marks, c_.x1, c_.x2, true); x <= c_.x2; x = FindBit(marks, x, c_.x2, true)) {
+        if (top_ == graph::FillStackSpans / 2) {
+          pendingY1_ = y;
+          return true;
+        }
+        const int end = FindBit(marks, x, c_.x2, false) - 1;
+        MarkBits(marks, x, end, false);
+        g.fillStack[top_++] = {static_cast<uint16_t>(y), static_cast<uint16_t>(x), static_cast<uint16_t>(end),
+                               0};
+        x = end + 1;
+      }
+    }
+    pendingY1_ = INT_MAX;
+    pendingY2_ = INT_MIN;
+    return true;
+  }
+
+  const ClipRect c_;
+  const int16_t border_;
+  const int borderByte_;  // the border as memchr wants it; -1 when no pixel can have it
+  const size_t words_;    // bit words a row
+  uint64_t* const painted_;
+  uint64_t* const pending_;
+  size_t top_ = 0;
+  int pendingY1_ = INT_MAX, pendingY2_ = INT_MIN;  // rows with pending marks
+  ChangeBox box_;
+};
+
 }  // namespace
 
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -244,73 +409,14 @@ void FillEllipse(int16_t x, int16_t y, uint16_t xRadius, uint16_t yRadius) {
 
 void FloodFill(int16_t x, int16_t y, int16_t border) {
   if (!g.open) return;
-  const size_t cells = static_cast<size_t>(g.width) * static_cast<size_t>(g.height);
-  if (g.fillMarks.size() != cells || g.fillStack.size() != cells) return;
+  const size_t words = g.fillRowWords * static_cast<size_t>(g.height);
+  if (g.fillRowWords * 64 < static_cast<size_t>(g.width) || g.fillPainted.size() != words ||
+      g.fillPending.size() != words)
+    return;
   const ClipRect c = CurrentClip();
   const int sx = g.view.x1 + x, sy = g.view.y1 + y;
   if (sx < c.x1 || sx > c.x2 || sy < c.y1 || sy > c.y2) return;
-  const int width = g.width;
-  uint8_t* const pixels = g.pixels;
-  if (pixels[sy * width + sx] == border) return;
-
-  // Each pixel is marked once it is queued and once it is painted, so the
-  // fill ends whatever colours it leaves behind (a pattern, colour 0, the
-  // region's own colour), and the stack never holds a pixel twice. The marks
-  // are stamps of this fill, so they need no clearing between fills.
-  if (g.fillStamp >= 0xFD) {
-    std::fill(g.fillMarks.begin(), g.fillMarks.end(), uint8_t{0});
-    g.fillStamp = 0;
-  }
-  g.fillStamp = static_cast<uint8_t>(g.fillStamp + 2);
-  const uint8_t queued = g.fillStamp, painted = static_cast<uint8_t>(g.fillStamp + 1);
-  uint8_t* const marks = g.fillMarks.data();
-  graph::FillSeed* const stack = g.fillStack.data();
-  size_t top = 0;
-  auto open = [&](int i) { return pixels[i] != border && marks[i] != painted; };
-
-  // Queues the first pixel of every open run of row `next` within columns
-  // xa to xb, found from the run left..right of the row beside it.
-  auto queueRuns = [&](int next, int xa, int xb, int left, int right, int16_t fromDy) {
-    const int rowStart = next * width;
-    for (int i = rowStart + xa, end = rowStart + xb; i <= end;) {
-      while (i <= end && !open(i)) ++i;
-      if (i > end) break;
-      if (marks[i] != queued) {
-        marks[i] = queued;
-        stack[top++] = {static_cast<uint16_t>(i - rowStart), static_cast<uint16_t>(next),
-                        static_cast<uint16_t>(left), static_cast<uint16_t>(right), fromDy};
-      }
-      while (i <= end && open(i)) ++i;
-    }
-  };
-
-  marks[sy * width + sx] = queued;
-  stack[top++] = {static_cast<uint16_t>(sx), static_cast<uint16_t>(sy), 0, 0, 0};
-  ChangeBox box;
-  while (top > 0) {
-    const graph::FillSeed s = stack[--top];
-    const int row = s.y, rowStart = row * width;
-    if (marks[rowStart + s.x] == painted) continue;
-    int left = s.x, right = left;
-    while (left > c.x1 && open(rowStart + left - 1)) --left;
-    while (right < c.x2 && open(rowStart + right + 1)) ++right;
-    std::fill(marks + rowStart + left, marks + rowStart + right + 1, painted);
-    FillRow(row, left, right);
-    box.AddRow(row, left, right);
-
-    // The row this run was found from needs looking at only where the run
-    // reaches past the run it was found from.
-    for (const int16_t dy : {int16_t{-1}, int16_t{1}}) {
-      const int next = row + dy;
-      if (next < c.y1 || next > c.y2) continue;
-      const int16_t back = static_cast<int16_t>(-dy);
-      if (dy != s.fromDy) {
-        queueRuns(next, left, right, left, right, back);
-        continue;
-      }
-      if (left < s.fromLeft) queueRuns(next, left, s.fromLeft - 1, left, right, back);
-      if (right > s.fromRight) queueRuns(next, s.fromRight + 1, right, left, right, back);
-    }
-  }
-  box.Report();
+  if (g.pixels[sy * g.width + sx] == border) return;
+  SpanFill fill(c, border);
+  fill.Run(sx, sy);
 }

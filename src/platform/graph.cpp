@@ -18,8 +18,7 @@ DriverMode registeredMode{};
 constexpr uint8_t GuardByte = 0xA5;
 
 // The library's default palette: colours 0-15 through these registers.
-constexpr uint8_t DefaultColourRegister[16] = {0,  1,  2,  3,  4,  5,  20, 7,
-                                               56, 57, 58, 59, 60, 61, 62, 63};
+constexpr uint8_t DefaultColourRegister[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 
 // What a VGA's first 64 colour registers hold at start-up: the register
 // number's bits 5..0 are low red, low green, low blue, high red, high green,
@@ -84,9 +83,9 @@ void InitGraph(int16_t& graphDriver, int16_t& graphMode, std::string_view /*driv
   g.memory.assign(cells + 2 * graph::Guard, graph::GuardByte);
   g.pixels = g.memory.data() + graph::Guard;
   std::fill(g.pixels, g.pixels + cells, uint8_t{0});
-  g.fillMarks.assign(cells, 0);
-  g.fillStack.assign(cells, {});
-  g.fillStamp = 0;
+  g.fillRowWords = (static_cast<size_t>(g.width) + 63) / 64;
+  g.fillPainted.assign(g.fillRowWords * static_cast<size_t>(g.height), 0);
+  g.fillPending.assign(g.fillRowWords * static_cast<size_t>(g.height), 0);
 
   for (int r = 0; r < 256; ++r) g.registers[r] = graph::StartupRegister(r);
   std::memcpy(g.colourRegister, graph::DefaultColourRegister, sizeof g.colourRegister);
@@ -220,7 +219,8 @@ void SetViewPort(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t clip) {
 void ClearViewPort() {
   if (!g.open) return;
   const graph::Viewport& v = g.view;
-  for (int y = v.y1; y <= v.y2; ++y) std::fill(g.pixels + y * g.width + v.x1, g.pixels + y * g.width + v.x2 + 1, 0);
+  for (int y = v.y1; y <= v.y2; ++y)
+    std::fill(g.pixels + y * g.width + v.x1, g.pixels + y * g.width + v.x2 + 1, 0);
   graph::TouchRect(v.x1, v.y1, v.x2, v.y2);
 }
 

@@ -3,8 +3,10 @@
 // Not for the clock's own code: it draws through graph.h only.
 #pragma once
 
-#include <cstdint>  // pixel and register types
-#include <vector>   // screen memory and fill work areas, sized once per InitGraph
+#include <array>    // FloodFill's stack of spans, of fixed size
+#include <cstddef>  // size_t
+#include <cstdint>  // pixel and register types, the fill's bit words
+#include <vector>   // screen memory and fill marks, sized once per InitGraph
 
 #include "platform/bgi_image.h"  // DriverMode
 #include "platform/graph.h"      // public types
@@ -18,13 +20,17 @@ struct Viewport {
   bool clip;
 };
 
-// A pixel FloodFill is to visit, and the run on the neighbouring row that it
-// was found from (none when fromDy is 0): that run is painted already.
-struct FillSeed {
-  uint16_t x, y;                 // the pixel, on the screen
-  uint16_t fromLeft, fromRight;  // columns of that run
-  int16_t fromDy;                // its row, relative to this pixel's: -1, 0 or +1
+// Columns x1..x2 of row y, which FloodFill is to look along for open runs.
+// They were found from the run x1..x2 of row y - dy, painted already, so that
+// row needs no second look there; dy is 0 when there is no such run.
+struct FillSpan {
+  uint16_t y, x1, x2;
+  int16_t dy;
 };
+
+// Spans FloodFill keeps on its stack. The clock's own fills need at most 150;
+// beyond this, spans wait as marks in fillPending (see FloodFill).
+constexpr size_t FillStackSpans = 1024;
 
 struct State {
   bool open = false;
@@ -50,11 +56,13 @@ struct State {
   int16_t font = DefaultFont, direction = HorizDir, charSize = 1;
   Viewport view{};
 
-  // FloodFill's work areas, sized with the screen: a stamp per pixel (queued
-  // or painted by the fill of that stamp) and a stack of pixels to visit.
-  std::vector<uint8_t> fillMarks;
-  std::vector<FillSeed> fillStack;
-  uint8_t fillStamp = 0;
+  // FloodFill's work areas, all zero between fills: a bit per pixel for
+  // "painted by this fill" and one for "still to look at, the stack was
+  // full", rows of fillRowWords words each; and its stack of spans.
+  size_t fillRowWords = 0;
+  std::vector<uint64_t> fillPainted;
+  std::vector<uint64_t> fillPending;
+  std::array<FillSpan, FillStackSpans> fillStack{};
 
   // Damage since the display last took it, as a bounding box.
   int damageX1 = 0, damageY1 = 0, damageX2 = -1, damageY2 = -1;
@@ -80,12 +88,8 @@ void TouchRect(int x1, int y1, int x2, int y2);  // absolute, inclusive, already
 // The rectangle a drawing may touch: the viewport when clipping, else the screen.
 inline int ClipX1() { return g.view.clip ? (g.view.x1 > 0 ? g.view.x1 : 0) : 0; }
 inline int ClipY1() { return g.view.clip ? (g.view.y1 > 0 ? g.view.y1 : 0) : 0; }
-inline int ClipX2() {
-  return g.view.clip && g.view.x2 < g.width - 1 ? g.view.x2 : g.width - 1;
-}
-inline int ClipY2() {
-  return g.view.clip && g.view.y2 < g.height - 1 ? g.view.y2 : g.height - 1;
-}
+inline int ClipX2() { return g.view.clip && g.view.x2 < g.width - 1 ? g.view.x2 : g.width - 1; }
+inline int ClipY2() { return g.view.clip && g.view.y2 < g.height - 1 ? g.view.y2 : g.height - 1; }
 inline bool Visible(int x, int y) {
   return g.open && x >= ClipX1() && x <= ClipX2() && y >= ClipY1() && y <= ClipY2();
 }
