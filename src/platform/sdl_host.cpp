@@ -7,6 +7,7 @@
 
 #include <algorithm>  // std::min, std::max, std::equal
 #include <cerrno>     // EINTR, for the wait without a window
+#include <cstdlib>    // setenv: Xlib's compose table
 #include <cstring>    // strcmp of driver names
 #include <ctime>      // clock_gettime, localtime_r, nanosleep
 
@@ -60,6 +61,10 @@ void SetHints(bool windowed) {
 // about a missing display or permission (Xlib, libwayland): the clock
 // prints nothing, so standard error is closed to them while they connect.
 bool InitVideo() {
+  // The clock takes keys, never text: an empty compose table spares the
+  // input method Xlib opens for SDL from reading the locale's own, thousands
+  // of sequences kept in the heap (about 0.5 MB in a UTF-8 locale).
+  setenv("XCOMPOSEFILE", "/dev/null", 1);
   const int savedErr = dup(STDERR_FILENO);
   const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (savedErr >= 0 && devNull >= 0) dup2(devNull, STDERR_FILENO);
