@@ -9,30 +9,13 @@
 set -u
 name=$1 clock=$2 check=$3
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  [ -s "$work/err" ] && { echo "--- deskclock's stderr:"; cat "$work/err"; }
-  exit 1
-}
+. "$(dirname "$0")/x_common.sh"
 [ -x "$clock" ] && [ -x "$check" ] || { echo "FAIL: $clock or $check is missing"; exit 1; }
 for tool in Xvfb xdotool xwd convert; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=("$!")
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.025; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
+start_x 640x480x24
 
 start_clock() {
   rm -f "$work/rc"

@@ -19,20 +19,7 @@
 set -u
 name=$1 clock=$2 check=$3
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null; kill -KILL "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  [ -s "$work/err" ] && { echo "--- deskclock's stderr:"; cat "$work/err"; }
-  exit 1
-}
+. "$(dirname "$0")/../e2e/x_common.sh"
 [ -x "$clock" ] && [ -x "$check" ] || fail "$clock or $check is missing"
 for tool in Xvfb xdotool xwd convert; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
@@ -63,12 +50,7 @@ set_clock() {  # EPOCH: the clock reads EPOCH and a fraction now
 }
 clock_now() { echo $(($(date +%s) + offset)); }
 
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-pids+=("$xvfb")
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.025; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
+start_x 640x480x24
 
 start_clock() {  # MONOTONIC(fake|real) ARGS...: under libfaketime, reading $work/clock each time
   local monotonic=$1
@@ -197,7 +179,7 @@ case "$name" in
     sleep 0.3
     t=$(now_ns)
     kill -KILL "$xvfb"
-    wait "$xvfb" 2>/dev/null
+    while kill -0 "$xvfb" 2>/dev/null; do sleep 0.005; done  # gone, and its socket with it
     deadline=$((t + 1000000000))
     while running && [ "$(now_ns)" -lt "$deadline" ]; do sleep 0.01; done
     running && fail "still running 1 s after the X server went, with Ctrl held"
