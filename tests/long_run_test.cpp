@@ -57,16 +57,6 @@ std::string Describe(const LocalTime& t) {
   return text;
 }
 
-// Writes `image` over the screen wherever they differ.
-void Restore(const Screen& image) {
-  SetViewPort(0, 0, static_cast<int16_t>(ScreenMaxX), static_cast<int16_t>(ScreenMaxY), ClipOn);
-  const uint8_t* p = ScreenPixels();
-  const int width = ScreenWidth();
-  for (size_t i = 0; i < image.size(); ++i)
-    if (p[i] != image[i])
-      PutPixel(static_cast<int16_t>(i % width), static_cast<int16_t>(i / width), image[i]);
-}
-
 // What one hand adds to the screen in XOR mode: pixel index and XOR value.
 struct XorPixel {
   uint32_t index;
@@ -148,12 +138,12 @@ class Reference {
     ScriptedClock& clock = TestClock();
     const LocalTime now = clock.now;
     clock.now = moment;
-    Restore(face_);
+    RestoreScreen(face_);
     SetWriteMode(CopyPut);
     ShowDate();
     SetWriteMode(XORPut);
     std::memcpy(base_.data(), ScreenPixels(), base_.size());
-    Restore(scratch_);
+    RestoreScreen(scratch_);
     clock.now = now;
     ShownPanel = panel;
     panel_ = key;

@@ -22,16 +22,6 @@ namespace {
 using Screen = std::vector<uint8_t>;
 using namespace std::chrono;
 
-// Puts an image back on the screen where the screen differs from it.
-void Restore(const Screen& image) {
-  SetViewPort(0, 0, static_cast<int16_t>(ScreenMaxX), static_cast<int16_t>(ScreenMaxY), ClipOff);
-  const uint8_t* p = ScreenPixels();
-  const int width = ScreenWidth();
-  for (size_t i = 0; i < image.size(); ++i)
-    if (p[i] != image[i])
-      PutPixel(static_cast<int16_t>(i % width), static_cast<int16_t>(i / width), image[i]);
-}
-
 void Paint(int x1, int y1, int x2, int y2, uint8_t colour) {
   for (int y = y1; y <= y2; ++y)
     for (int x = x1; x <= x2; ++x) PutPixel(static_cast<int16_t>(x), static_cast<int16_t>(y), colour);
@@ -52,7 +42,7 @@ Screen Expected(const Screen& under, const LocalTime& moment) {
   const LocalTime now = TestClock().now;
   TestClock().now = moment;
 
-  Restore(under);
+  RestoreScreen(under);
   SetWriteMode(CopyPut);
   ShowDate();
   SetWriteMode(XORPut);
@@ -70,7 +60,7 @@ Screen Expected(const Screen& under, const LocalTime& moment) {
   LineFromCentre(h.SecondTailX, h.SecondTailY);
   const Screen expected = Snapshot();
 
-  Restore(actual);
+  RestoreScreen(actual);
   TestClock().now = now;
   ShownPanel = panel;
   return expected;

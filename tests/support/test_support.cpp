@@ -39,6 +39,15 @@ std::vector<uint8_t> Snapshot() {
   return std::vector<uint8_t>(p, p + static_cast<size_t>(ScreenWidth()) * ScreenHeight());
 }
 
+void RestoreScreen(const std::vector<uint8_t>& image) {
+  SetViewPort(0, 0, GetMaxX(), GetMaxY(), ClipOn);
+  const uint8_t* p = ScreenPixels();
+  const int width = ScreenWidth();
+  for (size_t i = 0; i < image.size(); ++i)
+    if (p[i] != image[i])
+      PutPixel(static_cast<int16_t>(i % width), static_cast<int16_t>(i / width), image[i]);
+}
+
 void ScriptedClock::Set(int year, int month, int day, int hour, int minute, int second) {
   using namespace std::chrono;
   const year_month_day date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},

@@ -20,6 +20,10 @@ void OpenClockScreen(int width = 640, int height = 480, uint16_t xasp = 10000, u
 // A copy of the screen's colour numbers.
 std::vector<uint8_t> Snapshot();
 
+// Puts a copy taken by Snapshot back, pixel by pixel where the screen differs,
+// with the whole screen as the viewport.
+void RestoreScreen(const std::vector<uint8_t>& image);
+
 // A clock and keyboard driven by the test. The time stands still until the
 // test moves it; onWait runs whenever the run loop would wait for the next
 // second (with the screen settled), and usually moves the time on.
