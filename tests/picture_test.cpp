@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -173,6 +175,206 @@ TEST_F(PaintTest, NarrowPixelsKeepTheirByteOrder) {
     EXPECT_EQ(p[bytes], GuardByte) << bytes;  // the next pixel is untouched
     EXPECT_TRUE(GuardsIntact()) << bytes;
   }
+}
+
+// --- Scaled down --------------------------------------------------------------
+
+TEST(PictureTest, FitPictureScalesWholeWhereItCanAndDownWhereItMust) {
+  struct Case {
+    int targetWidth, targetHeight;
+    Placement at;
+  };
+  const Case cases[] = {
+      {640, 480, {1, 0, 0}},
+      {1280, 1024, {2, 0, 32}},
+      {1920, 1080, {2, 320, 60}},
+      {320, 240, {0, 0, 0, 320, 240}},
+      {400, 300, {0, 0, 0, 400, 300}},
+      {500, 400, {0, 0, 12, 500, 375}},   // the width runs out first
+      {800, 300, {0, 200, 0, 400, 300}},  // the height does
+      {639, 480, {0, 0, 0, 639, 479}},    // 479.25 rows round down
+      {1, 1, {0, 0, 0, 1, 1}},            // never less than a pixel
+      {0, 240, {0, 0, 0, 0, 0}},
+      {320, -1, {0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const Placement p = FitPicture(c.targetWidth, c.targetHeight, 640, 480);
+    EXPECT_EQ(p.scale, c.at.scale) << c.targetWidth << "x" << c.targetHeight;
+    EXPECT_EQ(p.left, c.at.left) << c.targetWidth << "x" << c.targetHeight;
+    EXPECT_EQ(p.top, c.at.top) << c.targetWidth << "x" << c.targetHeight;
+    if (p.scale == 0) {
+      EXPECT_EQ(p.width, c.at.width) << c.targetWidth << "x" << c.targetHeight;
+      EXPECT_EQ(p.height, c.at.height) << c.targetWidth << "x" << c.targetHeight;
+    }
+  }
+}
+
+// A 640 x 480 screen of colour numbers shown in a 32-bit true-colour
+// target; colour c is grey level 17 * c unless a test says otherwise.
+class ScaleDownTest : public ::testing::Test {
+ protected:
+  static constexpr int W = 640, H = 480;
+  std::vector<uint8_t> screen = std::vector<uint8_t>(W * H, 0);
+  uint32_t values[16];
+  std::vector<uint32_t> memory;
+
+  void SetUp() override {
+    for (int c = 0; c < 16; ++c) values[c] = Grey(17 * c);
+  }
+  static uint32_t Grey(int v) { return static_cast<uint32_t>(v * 0x010101); }
+
+  PixelTarget Target(int width, int height) {
+    memory.assign(static_cast<size_t>(width) * height, 0xEEEEEEEE);
+    return {reinterpret_cast<uint8_t*>(memory.data()), width, height, width * 4, 4, 0xFF0000, 0xFF00, 0xFF};
+  }
+  uint32_t At(const PixelTarget& t, int x, int y) const {
+    return memory[static_cast<size_t>(y) * t.width + x];
+  }
+  void Set(int x, int y, uint8_t colour) { screen[static_cast<size_t>(y) * W + x] = colour; }
+};
+
+TEST_F(ScaleDownTest, AColourAloneComesBackExactly) {
+  // Mixing in linear light must not shift a colour that is not mixed: every
+  // 8-bit level, and every level of a 16-bit 5-6-5 target.
+  for (int base = 0; base < 256; base += 16) {
+    for (int c = 0; c < 16; ++c) values[c] = Grey(base + c);
+    for (int i = 0; i < W * H; ++i)
+      screen[i] = static_cast<uint8_t>((i / W / 30) & 15);  // bands 30 rows tall
+    const PixelTarget t = Target(320, 240);
+    PaintWholeTarget(t, screen.data(), W, H, values, 0);
+    for (int band = 0; band < 16; ++band)  // a row in the middle of each band
+      EXPECT_EQ(At(t, 100, band * 15 + 7), values[band]) << "level " << base + band;
+  }
+  std::vector<uint16_t> pixels(40 * 30);
+  const PixelTarget t565{reinterpret_cast<uint8_t*>(pixels.data()), 40, 30, 80, 2, 0xF800, 0x07E0, 0x001F};
+  for (uint32_t v : {0x0000u, 0xFFFFu, 0x1234u, 0x8410u, 0xF81Fu, 0x07E0u}) {
+    for (uint32_t& value : values) value = v;
+    PaintWholeTarget(t565, screen.data(), W, H, values, 0);
+    EXPECT_EQ(pixels[15 * 40 + 20], v) << std::hex << v;
+  }
+}
+
+TEST_F(ScaleDownTest, OnePixelLinesAndTextStayVisible) {
+  // White lines one pixel thin on black, on odd and even rows and columns,
+  // and a line of 8 x 8 text: dropping rows or columns would lose some of
+  // them; averaging keeps each one as a stroke of at least a third of white.
+  for (int x = 0; x < W; ++x) Set(x, 101, 15), Set(x, 240, 15);
+  for (int y = 0; y < H; ++y) Set(333, y, 15), Set(50, y, 15);
+  for (int i = 0; i < 200; ++i) Set(400 + i, 300 + i / 3, 15);  // shallow diagonal
+  // "Я" in the 8 x 8 font's shape: a 1-pixel stroke glyph at an odd place.
+  const char* glyph[8] = {"..####..", ".#...#..", ".#...#..", "..####..",
+                          "...#.#..", "..#..#..", ".#...#..", "........"};
+  for (int r = 0; r < 8; ++r)
+    for (int k = 0; k < 8; ++k)
+      if (glyph[r][k] == '#') Set(201 + k, 401 + r, 15);
+
+  values[15] = Grey(255);
+  for (const auto& [width, height] : {std::pair{320, 240}, std::pair{400, 300}}) {
+    const PixelTarget t = Target(width, height);
+    const Placement at = PaintWholeTarget(t, screen.data(), W, H, values, 0);
+    ASSERT_EQ(at.scale, 0);
+    // The brightest target pixel near screen point (x, y).
+    auto brightest = [&](int x, int y) {
+      const int tx = x * at.width / W, ty = y * at.height / H;
+      uint32_t best = 0;
+      for (int j = std::max(0, ty - 1); j <= std::min(height - 1, ty + 1); ++j)
+        for (int i = std::max(0, tx - 1); i <= std::min(width - 1, tx + 1); ++i)
+          best = std::max(best, At(t, i, j) & 0xFF);
+      return best;
+    };
+    for (int x = 0; x < W; x += 7) {
+      EXPECT_GE(brightest(x, 101), 85u) << width << ": row 101 at x " << x;
+      EXPECT_GE(brightest(x, 240), 85u) << width << ": row 240 at x " << x;
+    }
+    for (int y = 0; y < H; y += 7) {
+      EXPECT_GE(brightest(333, y), 85u) << width << ": column 333 at y " << y;
+      EXPECT_GE(brightest(50, y), 85u) << width << ": column 50 at y " << y;
+    }
+    for (int i = 0; i < 200; i += 5)
+      EXPECT_GE(brightest(400 + i, 300 + i / 3), 85u) << width << ": diagonal " << i;
+    for (int r = 0; r < 8; ++r)
+      for (int k = 0; k < 8; ++k)
+        if (glyph[r][k] == '#') {
+          EXPECT_GE(brightest(201 + k, 401 + r), 85u) << width << ": glyph " << r << "," << k;
+        }
+    // Far from every line the floor stays black.
+    EXPECT_EQ(At(t, at.width * 150 / W, at.height * 180 / H), 0u) << width;
+  }
+}
+
+TEST_F(ScaleDownTest, AWholeNumberScaleIsTheExactPainting) {
+  for (int i = 0; i < W * H; ++i) screen[i] = static_cast<uint8_t>((i * 7 + i / W) & 15);
+  const PixelTarget t = Target(1920, 1080);
+  const Placement at = PaintWholeTarget(t, screen.data(), W, H, values, 0x123456);
+  ASSERT_EQ(at.scale, 2);
+  const std::vector<uint32_t> whole = memory;
+  const PixelTarget exact = Target(1920, 1080);
+  for (uint32_t& v : memory) v = 0x123456;  // the margins
+  PaintPicture(exact, CentrePicture(1920, 1080, W, H, 2), screen.data(), W, H, {0, 0, W, H}, values);
+  EXPECT_TRUE(whole == memory);
+}
+
+TEST_F(ScaleDownTest, DamageRepaintsTheWholeTargetPixelsItTouches) {
+  for (int i = 0; i < W * H; ++i) screen[i] = static_cast<uint8_t>((i * 5 + i / W * 3) & 15);
+  for (const auto& [width, height] : {std::pair{320, 240}, std::pair{400, 300}, std::pair{517, 333}}) {
+    const PixelTarget t = Target(width, height);
+    const Placement at = PaintWholeTarget(t, screen.data(), W, H, values, 0);
+    std::vector<uint8_t> before = screen;
+    // A change whose edges fall inside target pixels, as a hand's does.
+    const PixelRect damage{211, 77, 93, 61};
+    for (int y = damage.y; y < damage.y + damage.height; ++y)
+      for (int x = damage.x; x < damage.x + damage.width; ++x)
+        Set(x, y, static_cast<uint8_t>(15 - screen[y * W + x]));
+    const std::vector<uint32_t> old = memory;
+    const PixelRect r = PaintPicture(t, at, screen.data(), W, H, damage, values);
+    const std::vector<uint32_t> patched = memory;
+    PaintWholeTarget(t, screen.data(), W, H, values, 0);
+    EXPECT_TRUE(patched == memory) << width << ": the damage left a stale pixel";
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const bool inside = x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+        if (!inside) {
+          ASSERT_EQ(patched[y * width + x], old[y * width + x])
+              << width << ": wrote outside " << x << "," << y;
+        }
+      }
+    screen = before;
+  }
+}
+
+TEST_F(PaintTest, ScaledDownPlacementsStayInsideTheTarget) {
+  // Sizes and placements of all kinds, through every pixel size, with and
+  // without colour masks: nothing outside the target's pixels is touched.
+  const Placement placements[] = {{0, 0, 0, 3, 2},
+                                  {0, -1, -1, 7, 5},
+                                  {0, 5, 3, 4, 4},
+                                  {0, -9, 0, 2, 1},
+                                  {0, 0, 0, 70, 50},
+                                  {0, 2000000000, 0, 5, 5},
+                                  {0, -2000000000, -5, 2000000000, 9},
+                                  {0, 1, 1, 0, 3}};
+  for (int bytes = 1; bytes <= 4; ++bytes)
+    for (bool masks : {false, true})
+      for (const Placement& at : placements) {
+        MakeTarget(7, 5, bytes);
+        if (masks) target.redMask = 0x3, target.greenMask = 0xC, target.blueMask = 0x30;
+        const PixelRect r = PaintPicture(target, at, screen, ScreenW, ScreenH, {-5, -5, 100, 100}, values);
+        EXPECT_TRUE(GuardsIntact()) << bytes << " " << at.left << "," << at.top << " " << at.width;
+        EXPECT_GE(r.x, 0);
+        EXPECT_LE(r.x + r.width, 7);
+        EXPECT_LE(r.y + r.height, 5);
+      }
+}
+
+TEST_F(PaintTest, WithoutMasksAScaledDownPixelTakesTheColourCoveringMostOfIt) {
+  // Each pixel of a 2 x 1 picture covers two screen columns and all three
+  // rows: four of the left six are colour 9, five of the right six colour 3.
+  uint8_t mostlyNine[ScreenW * ScreenH] = {9, 9, 3, 3, 9, 1, 3, 3, 5, 9, 3, 4};
+  MakeTarget(2, 1, 4);
+  PaintPicture(target, {0, 0, 0, 2, 1}, mostlyNine, ScreenW, ScreenH, {0, 0, ScreenW, ScreenH}, values);
+  EXPECT_EQ(At(0, 0), values[9]);
+  EXPECT_EQ(At(1, 0), values[3]);
+  EXPECT_TRUE(GuardsIntact());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include "platform/picture.h"
 
 #include <algorithm>  // std::min, std::max
-#include <bit>        // std::endian, for 3-byte pixels
+#include <bit>        // std::endian, for 3-byte pixels; countr_zero for masks
+#include <cmath>      // pow, lround: the light tables
 #include <cstring>    // memcpy
 
 namespace {
@@ -47,6 +48,155 @@ void PaintRow(uint8_t* out, int count, const uint8_t* source, int sx, int phase,
   }
 }
 
+// --- Scaling down -------------------------------------------------------------
+
+// Screens larger than this on a side are not scaled down: the weights below
+// stay far inside 64 bits.
+constexpr long long MaxScaledSide = 65535;
+
+// Light is mixed linearly: an 8-bit channel as 12-bit linear light and back.
+// Both ways round, so an unmixed colour comes back exactly as it went in.
+constexpr int LinearMax = 4095;
+struct LightTables {
+  uint16_t linear[256];
+  uint8_t channel[LinearMax + 1];
+};
+
+const LightTables& Light() {
+  static const LightTables tables = [] {
+    LightTables t{};
+    for (int v = 0; v < 256; ++v) {
+      const double c = v / 255.0;
+      const double l = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+      t.linear[v] = static_cast<uint16_t>(std::lround(l * LinearMax));
+    }
+    for (int i = 0; i <= LinearMax; ++i) {
+      const double l = static_cast<double>(i) / LinearMax;
+      const double c = l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
+      t.channel[i] = static_cast<uint8_t>(std::lround(c * 255));
+    }
+    return t;
+  }();
+  return tables;
+}
+
+// One channel of a pixel value: where it lies and its largest value.
+struct Channel {
+  int shift;
+  uint32_t max;
+};
+
+Channel ChannelOf(uint32_t mask) {
+  if (mask == 0) return {0, 0};
+  const int shift = std::countr_zero(mask);
+  return {shift, mask >> shift};
+}
+
+uint8_t Unpack(uint32_t value, Channel c) {
+  if (c.max == 0) return 0;
+  return static_cast<uint8_t>((uint64_t{(value >> c.shift) & c.max} * 255 + c.max / 2) / c.max);
+}
+
+uint32_t Pack(uint8_t v, Channel c) {
+  return static_cast<uint32_t>((uint64_t{v} * c.max + 127) / 255) << c.shift;
+}
+
+// The screen pixels one target pixel covers, and how much of it each. In
+// units of 1 / size of a screen pixel, target pixel p spans [p * screen,
+// (p + 1) * screen) and screen pixel s spans [s * size, (s + 1) * size):
+// the overlaps are whole numbers and add up to `screen` for every p.
+struct Span {
+  long long first, last, start, end, size;
+  long long Weight(long long s) const { return std::min(end, (s + 1) * size) - std::max(start, s * size); }
+};
+
+Span SpanOf(long long p, long long screen, long long size) {
+  const long long start = p * screen, end = start + screen;
+  return {start / size, (end - 1) / size, start, end, size};
+}
+
+template <int Bytes>
+void StoreAt(uint8_t* out, uint32_t value) {
+  const StoredValue s = Store(value, Bytes);
+  std::memcpy(out, s.bytes, Bytes);
+}
+
+PixelRect PaintScaledDown(const PixelTarget& target, const Placement& at, const uint8_t* screen,
+                          int screenWidth, int screenHeight, long long ax1, long long ay1, long long ax2,
+                          long long ay2, const uint32_t values[16]) {
+  const long long w = at.width, h = at.height, sw = screenWidth, sh = screenHeight;
+  if (w <= 0 || h <= 0 || sw > MaxScaledSide || sh > MaxScaledSide) return {0, 0, 0, 0};
+  // The area outward to whole target pixels, then what of it the target holds.
+  const long long tx1 = std::max(at.left + ax1 * w / sw, 0LL);
+  const long long ty1 = std::max(at.top + ay1 * h / sh, 0LL);
+  const long long tx2 = std::min(at.left + (ax2 * w + sw - 1) / sw, static_cast<long long>(target.width));
+  const long long ty2 = std::min(at.top + (ay2 * h + sh - 1) / sh, static_cast<long long>(target.height));
+  if (tx1 >= tx2 || ty1 >= ty2) return {0, 0, 0, 0};
+
+  const Channel red = ChannelOf(target.redMask), green = ChannelOf(target.greenMask);
+  const Channel blue = ChannelOf(target.blueMask);
+  const bool mix = red.max != 0 || green.max != 0 || blue.max != 0;
+  const LightTables& light = Light();
+  uint32_t linear[16][3];
+  for (int c = 0; c < 16; ++c) {
+    linear[c][0] = light.linear[Unpack(values[c], red)];
+    linear[c][1] = light.linear[Unpack(values[c], green)];
+    linear[c][2] = light.linear[Unpack(values[c], blue)];
+  }
+  const long long total = sw * sh;
+
+  const int bpp = target.bytesPerPixel;
+  for (long long ty = ty1; ty < ty2; ++ty) {
+    const Span down = SpanOf(ty - at.top, sh, h);
+    uint8_t* out = target.pixels + ty * target.pitch + tx1 * bpp;
+    for (long long tx = tx1; tx < tx2; ++tx, out += bpp) {
+      const Span across = SpanOf(tx - at.left, sw, w);
+      uint64_t sum[3] = {0, 0, 0};
+      uint64_t cover[16] = {};
+      for (long long sy = down.first; sy <= down.last; ++sy) {
+        const uint64_t wy = static_cast<uint64_t>(down.Weight(sy));
+        const uint8_t* row = screen + sy * sw;
+        for (long long sx = across.first; sx <= across.last; ++sx) {
+          const uint64_t weight = wy * static_cast<uint64_t>(across.Weight(sx));
+          const int colour = row[sx] & 15;
+          if (mix) {
+            for (int i = 0; i < 3; ++i) sum[i] += weight * linear[colour][i];
+          } else {
+            cover[colour] += weight;
+          }
+        }
+      }
+      uint32_t value = 0;
+      if (mix) {
+        const auto channel = [&](int i) { return light.channel[(sum[i] + total / 2) / total]; };
+        value = Pack(channel(0), red) | Pack(channel(1), green) | Pack(channel(2), blue);
+      } else {
+        value = values[std::max_element(cover, cover + 16) - cover];
+      }
+      switch (bpp) {
+        case 1: StoreAt<1>(out, value); break;
+        case 2: StoreAt<2>(out, value); break;
+        case 3: StoreAt<3>(out, value); break;
+        default: StoreAt<4>(out, value); break;
+      }
+    }
+  }
+  return {static_cast<int>(tx1), static_cast<int>(ty1), static_cast<int>(tx2 - tx1),
+          static_cast<int>(ty2 - ty1)};
+}
+
+// Fills a rectangle of the target (inside it) with one value.
+void Fill(const PixelTarget& target, int x, int y, int width, int height, uint32_t value) {
+  if (width <= 0 || height <= 0) return;
+  const int bpp = target.bytesPerPixel;
+  const StoredValue stored = Store(value, bpp);
+  for (int ty = y; ty < y + height; ++ty) {
+    uint8_t* out =
+        target.pixels + static_cast<long long>(ty) * target.pitch + static_cast<long long>(x) * bpp;
+    for (int i = 0; i < width; ++i, out += bpp) std::memcpy(out, stored.bytes, bpp);
+  }
+}
+
 }  // namespace
 
 int FitScale(int areaWidth, int areaHeight, int pictureWidth, int pictureHeight) {
@@ -68,11 +218,28 @@ Placement CentrePicture(int targetWidth, int targetHeight, int pictureWidth, int
   return {scale, static_cast<int>(left), static_cast<int>(top)};
 }
 
+Placement FitPicture(int targetWidth, int targetHeight, int pictureWidth, int pictureHeight) {
+  if (targetWidth <= 0 || targetHeight <= 0 || pictureWidth <= 0 || pictureHeight <= 0)
+    return {0, 0, 0, 0, 0};
+  const int scale = FitScale(targetWidth, targetHeight, pictureWidth, pictureHeight);
+  if (scale >= 1) return CentrePicture(targetWidth, targetHeight, pictureWidth, pictureHeight, scale);
+  // The side that runs out first is filled; the other follows the
+  // picture's shape, rounded, and never beyond the target.
+  const long long tw = targetWidth, th = targetHeight, pw = pictureWidth, ph = pictureHeight;
+  long long w = tw, h = th;
+  if (tw * ph <= th * pw)
+    h = std::clamp((tw * ph + pw / 2) / pw, 1LL, th);
+  else
+    w = std::clamp((th * pw + ph / 2) / ph, 1LL, tw);
+  return {0, static_cast<int>((tw - w) / 2), static_cast<int>((th - h) / 2), static_cast<int>(w),
+          static_cast<int>(h)};
+}
+
 PixelRect PaintPicture(const PixelTarget& target, const Placement& at, const uint8_t* screen, int screenWidth,
                        int screenHeight, PixelRect area, const uint32_t values[16]) {
   const int bpp = target.bytesPerPixel;
   const int s = at.scale;
-  if (target.pixels == nullptr || screen == nullptr || s < 1 || bpp < 1 || bpp > 4) return {0, 0, 0, 0};
+  if (target.pixels == nullptr || screen == nullptr || s < 0 || bpp < 1 || bpp > 4) return {0, 0, 0, 0};
 
   // The area on the screen, then where it lands, then what of that the
   // target holds; 64-bit so that no placement can overflow.
@@ -82,6 +249,8 @@ PixelRect PaintPicture(const PixelTarget& target, const Placement& at, const uin
   const long long ay2 =
       std::min(static_cast<long long>(area.y) + area.height, static_cast<long long>(screenHeight));
   if (ax1 >= ax2 || ay1 >= ay2) return {0, 0, 0, 0};
+  if (s == 0)
+    return PaintScaledDown(target, at, screen, screenWidth, screenHeight, ax1, ay1, ax2, ay2, values);
   const long long tx1 = std::max(at.left + ax1 * s, 0LL);
   const long long ty1 = std::max(at.top + ay1 * s, 0LL);
   const long long tx2 = std::min(at.left + ax2 * s, static_cast<long long>(target.width));
@@ -113,4 +282,19 @@ PixelRect PaintPicture(const PixelTarget& target, const Placement& at, const uin
     previous = out;
   }
   return {static_cast<int>(tx1), static_cast<int>(ty1), count, static_cast<int>(ty2 - ty1)};
+}
+
+Placement PaintWholeTarget(const PixelTarget& target, const uint8_t* screen, int screenWidth,
+                           int screenHeight, const uint32_t values[16], uint32_t black) {
+  const Placement at = FitPicture(target.width, target.height, screenWidth, screenHeight);
+  if (target.pixels == nullptr || target.bytesPerPixel < 1 || target.bytesPerPixel > 4) return at;
+  const int w = at.scale > 0 ? screenWidth * at.scale : at.width;
+  const int h = at.scale > 0 ? screenHeight * at.scale : at.height;
+  // Black only where the picture is not: above, below, left and right.
+  Fill(target, 0, 0, target.width, at.top, black);
+  Fill(target, 0, at.top + h, target.width, target.height - at.top - h, black);
+  Fill(target, 0, at.top, at.left, h, black);
+  Fill(target, at.left + w, at.top, target.width - at.left - w, h, black);
+  PaintPicture(target, at, screen, screenWidth, screenHeight, {0, 0, screenWidth, screenHeight}, values);
+  return at;
 }

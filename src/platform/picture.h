@@ -1,10 +1,18 @@
-// picture.h - the screen as a window shows it: whole-number scales, centred.
+// picture.h - the screen as a window shows it: whole-number scales, or
+// scaled down where even scale 1 does not fit, centred on black.
 //
 // Knows nothing of windows itself: it fits the screen's picture into an area,
 // turns the registers' 6-bit intensities into 8-bit ones, and paints colour
 // numbers into a block of pixel memory of 1 to 4 bytes a pixel, clipped to
 // that memory whatever the placement. The SDL display (sdl_host.cpp) uses it
-// on its window surface.
+// on its window surface; anything else that shows the clock in a block of
+// pixels (another program's window) can do the same with PaintWholeTarget.
+//
+// A whole-number scale is exact: every screen pixel is a block of its own
+// colour. Scaled down, each target pixel is the average of the screen pixels
+// it covers, weighted by how much of it each covers and mixed in linear
+// light, so that one-pixel lines and the 8 x 8 text stay visible as lighter
+// or darker strokes instead of vanishing between the rows that are kept.
 #pragma once
 
 #include <cstdint>  // pixel values and colour numbers
@@ -22,21 +30,41 @@ struct PixelRect {  // half-open: x .. x + width - 1
 };
 
 // Where the picture lands in a target: its scale and its top-left corner,
-// which is negative when the picture is larger than the target.
+// which is negative when the picture is larger than the target. Scale 0 is
+// a picture scaled down to width x height target pixels.
 struct Placement {
   int scale, left, top;
+  int width = 0, height = 0;  // scale 0 only
 };
 Placement CentrePicture(int targetWidth, int targetHeight, int pictureWidth, int pictureHeight, int scale);
 
-// Pixel memory in the layout of an SDL surface: rows `pitch` bytes apart, a
-// pixel's value stored in `bytesPerPixel` bytes in the machine's byte order.
+// The whole picture in a target, centred: at the largest whole-number scale
+// that fits, else scaled down to the largest size that fits with the
+// picture's shape kept (scale 0). A target or picture with no pixels gives
+// scale 0 at size 0 x 0, which paints nothing.
+Placement FitPicture(int targetWidth, int targetHeight, int pictureWidth, int pictureHeight);
+
+// Pixel memory in the layout of an SDL surface or an X image: rows `pitch`
+// bytes apart, a pixel's value stored in `bytesPerPixel` bytes in the
+// machine's byte order. The masks say where red, green and blue lie in a
+// value; a scaled-down picture mixes colours through them. With no masks (a
+// target of palette indices) a scaled-down pixel takes the colour that
+// covers most of it instead.
 struct PixelTarget {
   uint8_t* pixels;
   int width, height, pitch, bytesPerPixel;
+  uint32_t redMask = 0, greenMask = 0, blueMask = 0;
 };
 
 // Paints the part `area` of a screen of colour numbers (screen coordinates)
-// into the target at `at`, colour c as values[c & 15]. Returns the target
-// rectangle it wrote (width 0 when nothing of it lies in the target).
+// into the target at `at`, colour c as values[c & 15]. Scaled down, the
+// area grows outward to the whole target pixels it touches, each painted
+// from every screen pixel it covers. Returns the target rectangle it wrote
+// (width 0 when nothing of it lies in the target).
 PixelRect PaintPicture(const PixelTarget& target, const Placement& at, const uint8_t* screen, int screenWidth,
                        int screenHeight, PixelRect area, const uint32_t values[16]);
+
+// Paints the whole target: the whole screen where FitPicture places it, and
+// `black` around it. Returns the placement, for painting damage later.
+Placement PaintWholeTarget(const PixelTarget& target, const uint8_t* screen, int screenWidth,
+                           int screenHeight, const uint32_t values[16], uint32_t black);
