@@ -86,6 +86,10 @@ class CliTest : public testing::Test {
     std::string pattern = (fs::temp_directory_path() / "deskclock-cli-XXXXXX").string();
     folder_ = mkdtemp(pattern.data());
     InstallThrowingHalt();
+    // Other suites leave their screen open; a run that must open nothing is
+    // only seen to open nothing from a closed screen.
+    SetDisplay(nullptr);
+    CloseGraph();
   }
   void TearDown() override { fs::remove_all(folder_); }
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
