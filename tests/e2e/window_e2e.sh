@@ -127,14 +127,24 @@ case "$name" in
     ;;
 
   focus_loss)
+    # Ctrl held with the focus steps the theme; then the focus moves away and
+    # the release goes elsewhere. Each step is seen to happen, so the final
+    # "no more steps" cannot pass because Ctrl or the move never arrived.
     start_x
     start_clock
+    clock_window=$("$probe" wait-drawn 1000)
     xdotool search --class deskclock windowfocus --sync
+    focus=$("$probe" focus)
+    [ "$focus" = "$clock_window" ] || fail "the focus is on $focus, not on the clock ($clock_window)"
     xdotool keydown ctrl
-    sleep 0.2
+    steps=$("$probe" changes $sky_x $sky_y 400)
+    [ "$steps" -ge 2 ] || fail "holding Ctrl with the focus changed the sky $steps times in 400 ms"
     "$probe" steal-focus 1500 >"$work/focus" &
     thief=$!
     for _ in $(seq 100); do [ -s "$work/focus" ] && break; sleep 0.01; done
+    read -r _ thief_window <"$work/focus" || fail "the other window never took the focus"
+    focus=$("$probe" focus)
+    [ "$focus" = "$thief_window" ] || fail "the focus is on $focus, not on the other window ($thief_window)"
     xdotool keyup ctrl  # goes to the other window
     sleep 0.1
     steps=$("$probe" changes $sky_x $sky_y 400)

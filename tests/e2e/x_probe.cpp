@@ -4,7 +4,9 @@
 //   wait-drawn MS          wait until the window shows a picture (exit 1: never)
 //   close                  ask the window to close, as a window manager would
 //   cover X Y W H MS       map a white window over that part of the root for MS
-//   steal-focus MS         take the keyboard focus into a window of its own for MS
+//   steal-focus MS         take the keyboard focus into a window of its own for
+//                          MS; prints "focused WINDOW" once it has it
+//   focus                  print the window that has the keyboard focus
 //   snap X Y W H FILE      save that part of the root (raw RGB)
 //   diff X Y W H FILE      print how many pixels differ from a saved part
 //   check-picture SCALE    the window shows the picture at SCALE, centred on
@@ -152,11 +154,21 @@ int StealFocus(int ms) {
   const Window w = MapWindow(0, 0, 16, 16, true);
   XSetInputFocus(display, w, RevertToParent, CurrentTime);
   XSync(display, False);
-  std::printf("focused\n");
+  std::printf("focused 0x%lx\n", w);
   std::fflush(stdout);
   SleepMs(ms);
   XDestroyWindow(display, w);
   XSync(display, False);
+  return 0;
+}
+
+// As wait-drawn prints a window, so that the two compare as strings; 0x0 and
+// 0x1 when the focus is nowhere or follows the pointer.
+int Focus() {
+  Window w = 0;
+  int revert = 0;
+  XGetInputFocus(display, &w, &revert);
+  std::printf("0x%lx\n", w);
   return 0;
 }
 
@@ -302,6 +314,8 @@ int main(int argc, char** argv) {
     rc = Cover(arg(2), arg(3), arg(4), arg(5), arg(6));
   else if (command == "steal-focus" && argc == 3)
     rc = StealFocus(arg(2));
+  else if (command == "focus" && argc == 2)
+    rc = Focus();
   else if (command == "snap" && argc == 7)
     rc = Snap(arg(2), arg(3), arg(4), arg(5), argv[6]);
   else if (command == "diff" && argc == 7)
