@@ -15,9 +15,9 @@
 #include <string>    // texts of arbitrary bytes
 #include <vector>    // a copy of the screen, mutated images
 
-#include "app/startup.h"         // BuiltinImages, the executable's own images
-#include "platform/bgi_image.h"  // BuildImage, BuildDriverImage, ParseImage
-#include "platform/graph.h"      // the library under test
+#include "app/startup.h"                 // BuiltinImages, the executable's own images
+#include "platform/formats/bgi_image.h"  // BuildImage, BuildDriverImage, ParseImage
+#include "platform/graph/graph.h"        // the library under test
 
 uint64_t GraphFuzzCalls = 0;
 

@@ -1,6 +1,6 @@
 // graph_fuzz.h - a fuzz target for the graphics library.
 //
-// Each input is read as a sequence of calls of platform/graph.h with their
+// Each input is read as a sequence of calls of platform/graph/graph.h with their
 // arguments: any coordinates, colours, styles, patterns, viewports, write
 // modes and texts. After every call the screen's guard zones are checked, and
 // at the end of an input that every pixel is a colour number 0-15 and that

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "app/cli.h"
-#include "app/clock_state.h"
 #include "app/main_sequence.h"
-#include "platform/graph.h"
-#include "platform/picture.h"
-#include "platform/png_snapshot.h"
+#include "common/clock_state.h"
+#include "platform/formats/png_snapshot.h"
+#include "platform/graph/graph.h"
+#include "platform/host/picture.h"
 #include "scene/ray_tracer.h"
 #include "support/test_support.h"
 #include "themes/themes.h"

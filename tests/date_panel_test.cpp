@@ -3,11 +3,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/clock_state.h"
+#include "common/clock_state.h"
 #include "face/date_panel.h"
 #include "face/face.h"
-#include "platform/graph.h"
-#include "platform/graph_internal.h"
+#include "platform/graph/graph.h"
+#include "platform/graph/graph_internal.h"
 #include "support/test_support.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/clock_state.h"
+#include "common/clock_state.h"
 #include "face/face.h"
-#include "platform/graph.h"
+#include "platform/graph/graph.h"
 #include "support/test_support.h"
 
 namespace {

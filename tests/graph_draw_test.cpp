@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/graph.h"
+#include "platform/graph/graph.h"
 #include "support/test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/graph.h"
+#include "platform/graph/graph.h"
 #include "support/test_support.h"
 
 namespace {

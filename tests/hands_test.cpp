@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/clock_state.h"
+#include "common/clock_state.h"
 #include "hands/hands.h"
 #include "support/test_support.h"
 

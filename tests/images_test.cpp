@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/bgi_image.h"
-#include "platform/builtin_images.h"
-#include "platform/graph.h"
-#include "platform/stroke_font.h"
+#include "platform/formats/bgi_image.h"
+#include "platform/formats/builtin_images.h"
+#include "platform/formats/stroke_font.h"
+#include "platform/graph/graph.h"
 #include "support/test_support.h"
 
 namespace {

@@ -17,13 +17,13 @@
 #include <tuple>
 #include <vector>
 
-#include "app/clock_state.h"
 #include "app/run_loop.h"
+#include "common/clock_state.h"
 #include "face/date_panel.h"
 #include "face/face.h"
 #include "hands/hands.h"
-#include "platform/graph.h"
-#include "platform/services.h"
+#include "platform/graph/graph.h"
+#include "platform/host/services.h"
 #include "scene/scene.h"
 #include "support/test_support.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_snapshot.h"
+#include "platform/formats/png_snapshot.h"
 
 namespace fs = std::filesystem;
 

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/clock_state.h"
-#include "platform/graph.h"
+#include "common/clock_state.h"
+#include "platform/graph/graph.h"
 #include "scene/ray_tracer.h"
 #include "scene/scene.h"
 #include "support/test_support.h"

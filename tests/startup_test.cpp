@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/clock_state.h"
 #include "app/startup.h"
-#include "platform/graph.h"
+#include "common/clock_state.h"
+#include "platform/graph/graph.h"
 #include "support/test_support.h"
 
 namespace {

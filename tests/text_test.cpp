@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/bgi_image.h"
-#include "platform/graph.h"
+#include "platform/formats/bgi_image.h"
+#include "platform/graph/graph.h"
 #include "support/test_support.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "app/clock_state.h"
-#include "platform/graph.h"
+#include "common/clock_state.h"
+#include "platform/graph/graph.h"
 #include "support/test_support.h"
 #include "themes/themes.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>  // strtol
 #include <string>   // error texts
 
-#include "platform/png_snapshot.h"  // ReadPngSnapshot, WritePngSnapshot
+#include "platform/formats/png_snapshot.h"  // ReadPngSnapshot, WritePngSnapshot
 
 int main(int argc, char** argv) {
   if (argc != 6) {

@@ -6,12 +6,12 @@
 #include <memory>   // the help formatter
 #include <ostream>  // messages
 
-#include "app/main_sequence.h"        // RunMainSequence
-#include "platform/graph.h"           // SetDisplay
-#include "platform/png_snapshot.h"    // WritePngSnapshot
-#include "platform/services.h"        // SetBackend, SystemLocalTime
-#include "platform/snapshot_clock.h"  // SnapshotClock, MakeLocalTime
-#include "themes/themes.h"            // the Set...Theme functions
+#include "app/main_sequence.h"              // RunMainSequence
+#include "platform/formats/png_snapshot.h"  // WritePngSnapshot
+#include "platform/graph/graph.h"           // SetDisplay
+#include "platform/host/services.h"         // SetBackend, SystemLocalTime
+#include "platform/host/snapshot_clock.h"   // SnapshotClock, MakeLocalTime
+#include "themes/themes.h"                  // the Set...Theme functions
 
 #ifndef DESKCLOCK_VERSION
 #define DESKCLOCK_VERSION "unknown"

@@ -1,8 +1,8 @@
 // deskclock - a full-screen VGA desk clock.
 #include <iostream>  // std::cout, std::cerr
 
-#include "app/cli.h"            // DeskclockMain
-#include "platform/sdl_host.h"  // the window and keyboard
+#include "app/cli.h"                 // DeskclockMain
+#include "platform/host/sdl_host.h"  // the window and keyboard
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "app/main_sequence.h"
 
-#include "app/run_loop.h"    // RunClock
-#include "app/startup.h"     // RegisterBuiltins, InitClockScreen
-#include "face/face.h"       // DrawClockFace
-#include "platform/graph.h"  // CloseGraph
-#include "scene/scene.h"     // DrawScene
+#include "app/run_loop.h"          // RunClock
+#include "app/startup.h"           // RegisterBuiltins, InitClockScreen
+#include "face/face.h"             // DrawClockFace
+#include "platform/graph/graph.h"  // CloseGraph
+#include "scene/scene.h"           // DrawScene
 
 int RunMainSequence(void (*afterScene)()) {
   RegisterBuiltins();

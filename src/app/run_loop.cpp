@@ -1,11 +1,11 @@
 #include "app/run_loop.h"
 
-#include "app/clock_state.h"    // clock centre, hand colours
-#include "face/date_panel.h"    // ShowDate, ShownPanel
-#include "hands/hands.h"        // HandPoints, ComputeHands
-#include "platform/graph.h"     // Line, pens, write mode
-#include "platform/services.h"  // time, date, keyboard
-#include "themes/themes.h"      // NextTheme
+#include "common/clock_state.h"      // clock centre, hand colours
+#include "face/date_panel.h"         // ShowDate, ShownPanel
+#include "hands/hands.h"             // HandPoints, ComputeHands
+#include "platform/graph/graph.h"    // Line, pens, write mode
+#include "platform/host/services.h"  // time, date, keyboard
+#include "themes/themes.h"           // NextTheme
 
 namespace {
 

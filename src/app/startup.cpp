@@ -1,9 +1,9 @@
 #include "app/startup.h"
 
-#include "app/clock_state.h"          // the state set here
-#include "platform/builtin_images.h"  // the executable's own images
-#include "platform/graph.h"           // registration, InitGraph, screen size
-#include "platform/services.h"        // Halt
+#include "common/clock_state.h"               // the state set here
+#include "platform/formats/builtin_images.h"  // the executable's own images
+#include "platform/graph/graph.h"             // registration, InitGraph, screen size
+#include "platform/host/services.h"           // Halt
 
 BuiltinImageSet BuiltinImages = {
     {EgavgaDriverImage, EgavgaDriverImageSize},

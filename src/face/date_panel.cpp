@@ -2,9 +2,9 @@
 
 #include <algorithm>  // std::min
 
-#include "app/clock_state.h"    // the dial's geometry and colours
-#include "platform/graph.h"     // text, viewport
-#include "platform/services.h"  // GetDate, GetTime
+#include "common/clock_state.h"      // the dial's geometry and colours
+#include "platform/graph/graph.h"    // text, viewport
+#include "platform/host/services.h"  // GetDate, GetTime
 
 const std::string_view DayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                       "Thursday", "Friday", "Saturday"};

@@ -2,8 +2,8 @@
 
 #include <cmath>  // std::cos, std::sin
 
-#include "app/clock_state.h"  // the dial's geometry and colours, Round
-#include "platform/graph.h"   // drawing and text
+#include "common/clock_state.h"    // the dial's geometry and colours, Round
+#include "platform/graph/graph.h"  // drawing and text
 
 const NumeralPlace NumeralPlacement[12] = {
     {-1.0471975512, -5, -2},    // 1

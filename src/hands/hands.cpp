@@ -3,8 +3,8 @@
 #include <cmath>    // std::cos, std::sin
 #include <numbers>  // std::numbers::pi
 
-#include "app/clock_state.h"    // centre, radii, Round
-#include "platform/services.h"  // GetTime
+#include "common/clock_state.h"      // centre, radii, Round
+#include "platform/host/services.h"  // GetTime
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "scene/ray_tracer.h"
 
-#include "app/clock_state.h"  // ScreenMaxY and the two fill switches
-#include "platform/graph.h"   // GetPixel, PutPixel, FloodFill
+#include "common/clock_state.h"    // ScreenMaxY and the two fill switches
+#include "platform/graph/graph.h"  // GetPixel, PutPixel, FloodFill
 
 int16_t RayCount = 0;
 void (*TraceProbe)(TraceEvent, int16_t, int16_t, int16_t) = nullptr;

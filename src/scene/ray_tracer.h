@@ -14,7 +14,7 @@ extern int16_t RayCount;
 
 // Draws a ray from (x1, y1) to (x2, y2) in `colour`, 8-connected. Fills go
 // to the left of a crossing, or to its right when RightSideFill is set, and
-// then also through the anchor when AnchorFill is 1 (see app/clock_state.h).
+// then also through the anchor when AnchorFill is 1 (see common/clock_state.h).
 // Every point on the screen's bottom row counts as a crossing. The fills use
 // the caller's fill style; `colour` is their border.
 void TraceRay(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour);

@@ -1,9 +1,9 @@
 #include "scene/scene.h"
 
-#include "app/clock_state.h"   // screen size and the ray tracer's switches
-#include "platform/graph.h"    // palette, styles and drawing
-#include "scene/ray_tracer.h"  // TraceRay
-#include "themes/themes.h"     // SetRedTheme
+#include "common/clock_state.h"    // screen size and the ray tracer's switches
+#include "platform/graph/graph.h"  // palette, styles and drawing
+#include "scene/ray_tracer.h"      // TraceRay
+#include "themes/themes.h"         // SetRedTheme
 
 const uint8_t Patterns[3][8] = {
     {},

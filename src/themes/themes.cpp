@@ -1,7 +1,7 @@
 #include "themes/themes.h"
 
-#include "app/clock_state.h"  // ThemeNumber
-#include "platform/graph.h"   // SetRGBPalette
+#include "common/clock_state.h"    // ThemeNumber
+#include "platform/graph/graph.h"  // SetRGBPalette
 
 // Row k recolours colour k, from the lightest shade (1) to the darkest (14).
 const PaletteEntry RedShades[15] = {

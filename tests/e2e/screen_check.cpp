@@ -17,9 +17,9 @@
 #include <string>   // error texts
 #include <vector>   // the shot
 
-#include "platform/picture.h"       // Intensity8
-#include "platform/png_snapshot.h"  // ReadPngSnapshot
-#include "themes/themes.h"          // the four theme tables
+#include "platform/formats/png_snapshot.h"  // ReadPngSnapshot
+#include "platform/host/picture.h"          // Intensity8
+#include "themes/themes.h"                  // the four theme tables
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "app/startup.h"
-#include "platform/bgi_image.h"
-#include "platform/graph.h"
+#include "platform/formats/bgi_image.h"
+#include "platform/graph/graph.h"
 
 namespace {
 

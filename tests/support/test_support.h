@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/services.h"
+#include "platform/host/services.h"
 
 // Thrown by the tests' Halt handler in place of ending the process.
 struct HaltCalled {

@@ -6,8 +6,8 @@
 // pressing a key and moving the time on.
 #pragma once
 
-#include "platform/png_snapshot.h"  // IndexedImage
-#include "platform/services.h"      // Backend, LocalTime
+#include "platform/formats/png_snapshot.h"  // IndexedImage
+#include "platform/host/services.h"         // Backend, LocalTime
 
 // The moment year-month-day hour:minute:second with its day of the week.
 // False when there is no such day in the calendar or no such time of day.

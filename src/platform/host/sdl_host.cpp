@@ -1,4 +1,4 @@
-#include "platform/sdl_host.h"
+#include "platform/host/sdl_host.h"
 
 #include <SDL.h>  // window, window surface, events, keyboard state
 
@@ -11,9 +11,9 @@
 #include <cstring>    // strcmp of driver names
 #include <ctime>      // clock_gettime, localtime_r, nanosleep
 
-#include "platform/graph.h"     // Display, ScreenPixels, ShownColour, TakeDamage
-#include "platform/picture.h"   // scales, placement, painting into the surface
-#include "platform/services.h"  // Backend, PushKeystroke, SetCtrlHeld
+#include "platform/graph/graph.h"    // Display, ScreenPixels, ShownColour, TakeDamage
+#include "platform/host/picture.h"   // scales, placement, painting into the surface
+#include "platform/host/services.h"  // Backend, PushKeystroke, SetCtrlHeld
 
 namespace {
 

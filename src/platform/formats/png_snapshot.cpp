@@ -1,4 +1,4 @@
-#include "platform/png_snapshot.h"
+#include "platform/formats/png_snapshot.h"
 
 #include <fcntl.h>     // open for the folder's fsync
 #include <png.h>       // libpng
@@ -10,8 +10,8 @@
 #include <cstdio>   // FILE, rename
 #include <cstring>  // strerror
 
-#include "platform/graph.h"    // the screen and its colours
-#include "platform/picture.h"  // Intensity8, as the window shows colours
+#include "platform/graph/graph.h"   // the screen and its colours
+#include "platform/host/picture.h"  // Intensity8, as the window shows colours
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/stroke_font.h"
+#include "platform/formats/stroke_font.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/services.h"
+#include "platform/host/services.h"
 
 #include <cstdlib>  // std::exit
 #include <ctime>    // clock_gettime, localtime_r

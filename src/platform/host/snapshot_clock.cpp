@@ -1,4 +1,4 @@
-#include "platform/snapshot_clock.h"
+#include "platform/host/snapshot_clock.h"
 
 #include <chrono>  // calendar arithmetic
 

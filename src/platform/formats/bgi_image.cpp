@@ -1,4 +1,4 @@
-#include "platform/bgi_image.h"
+#include "platform/formats/bgi_image.h"
 
 #include <zlib.h>  // crc32 for the payload checksum
 

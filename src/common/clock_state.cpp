@@ -1,4 +1,4 @@
-#include "app/clock_state.h"
+#include "common/clock_state.h"
 
 #include <cmath>  // std::lround
 

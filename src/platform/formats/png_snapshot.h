@@ -21,7 +21,7 @@ struct IndexedImage {
 };
 
 // The screen as it stands, with the colours it is shown in now, on the 8-bit
-// scale a window shows them on (Intensity8 of platform/picture.h).
+// scale a window shows them on (Intensity8 of platform/host/picture.h).
 IndexedImage CaptureScreen();
 
 // Writes the picture to `path` whole or not at all: it goes to a new file in

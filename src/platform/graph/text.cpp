@@ -10,9 +10,9 @@
 #include <cstdint>      // int64_t: a text's extent may pass 16 bits
 #include <string_view>  // texts
 
-#include "platform/builtin_images.h"  // Bitmap8x8Font
-#include "platform/graph_internal.h"  // state, Plot, the clipping rectangle
-#include "platform/stroke_font.h"     // the registered stroked fonts
+#include "platform/formats/builtin_images.h"  // Bitmap8x8Font
+#include "platform/formats/stroke_font.h"     // the registered stroked fonts
+#include "platform/graph/graph_internal.h"    // state, Plot, the clipping rectangle
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdint>  // pixel and register types, the fill's bit words
 #include <vector>   // screen memory and fill marks, sized once per InitGraph
 
-#include "platform/bgi_image.h"  // DriverMode
-#include "platform/graph.h"      // public types
+#include "platform/formats/bgi_image.h"  // DriverMode
+#include "platform/graph/graph.h"        // public types
 
 namespace graph {
 

@@ -15,7 +15,7 @@
 //
 // A driver's payload is its one mode: width, height, x aspect, y aspect and
 // colour count, five little-endian 16-bit values. A stroked font's payload is
-// described in platform/stroke_font.h.
+// described in platform/formats/stroke_font.h.
 #pragma once
 
 #include <cstddef>      // size_t

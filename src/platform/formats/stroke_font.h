@@ -2,7 +2,7 @@
 //
 // A stroked font draws each character as a few pen strokes in its own
 // units, so one font serves every character size. The payload that follows
-// an image header (platform/bgi_image.h) of kind ImageKindFont is, all
+// an image header (platform/formats/bgi_image.h) of kind ImageKindFont is, all
 // values little-endian 16-bit:
 //
 //   offset      size       field
@@ -32,7 +32,7 @@
 #include <cstdint>  // fixed-width payload fields
 #include <vector>   // payloads built by the image generator and tests
 
-#include "platform/bgi_image.h"  // ImageView, the checked image a payload comes in
+#include "platform/formats/bgi_image.h"  // ImageView, the checked image a payload comes in
 
 constexpr uint16_t StrokeMoveBit = 0x8000;  // on a point's x: a stroke starts here
 constexpr size_t StrokeFontHeaderSize = 12;

@@ -13,7 +13,7 @@
 #include <cstdlib>    // std::abs
 #include <cstring>    // std::memchr, the end of a run at the border colour
 
-#include "platform/graph_internal.h"  // screen state, clipping rectangle, fill colour, damage
+#include "platform/graph/graph_internal.h"  // screen state, clipping rectangle, fill colour, damage
 
 namespace {
 

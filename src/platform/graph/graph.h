@@ -54,7 +54,7 @@ constexpr int16_t ClipOff = 0;
 constexpr int16_t ClipOn = 1;
 
 // --- Registration of the built-in driver and fonts -------------------------
-// Each takes a byte image in the format of platform/bgi_image.h and checks it
+// Each takes a byte image in the format of platform/formats/bgi_image.h and checks it
 // (name, version, size, checksum). Result: the driver or font number (0 or
 // more) when accepted, a negative GraphError when refused.
 int16_t RegisterBGIdriver(const uint8_t* image, size_t size);

@@ -1,4 +1,4 @@
-#include "platform/picture.h"
+#include "platform/host/picture.h"
 
 #include <algorithm>  // std::min, std::max
 #include <bit>        // std::endian, for 3-byte pixels; countr_zero for masks

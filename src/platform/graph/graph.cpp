@@ -3,7 +3,7 @@
 #include <algorithm>  // std::fill, std::min, std::max
 #include <cstring>    // memcpy
 
-#include "platform/graph_internal.h"
+#include "platform/graph/graph_internal.h"
 
 namespace graph {
 
