@@ -13,17 +13,17 @@
 #include <cstring>  // memset, the yardstick
 #include <vector>   // the 32-bit picture a display converts into
 
-#include "app/run_loop.h"            // RunClock
-#include "common/clock_state.h"      // ThemeNumber, reset between runs
-#include "face/date_panel.h"         // ShownPanel, reset between runs
-#include "face/face.h"               // DrawClockFace
-#include "platform/graph/graph.h"    // the screen and its drawing operations
-#include "platform/host/picture.h"   // PaintPicture, the display's painter
-#include "platform/host/services.h"  // keystrokes and the Ctrl state
-#include "scene/ray_tracer.h"        // RayCount, reset between runs
-#include "scene/scene.h"             // DrawScene
-#include "support/test_support.h"    // OpenClockScreen, the scripted clock
-#include "themes/themes.h"           // NextTheme
+#include "app/run_loop.h"                 // RunClock
+#include "common/clock_state.h"           // ThemeNumber, reset between runs
+#include "face/date_panel.h"              // ShownPanel, reset between runs
+#include "face/face.h"                    // DrawClockFace
+#include "platform/graph/graph_host.h"    // the screen and its drawing operations
+#include "platform/host/picture.h"        // PaintPicture, the display's painter
+#include "platform/host/services_host.h"  // keystrokes and the Ctrl state
+#include "scene/ray_tracer.h"             // RayCount, reset between runs
+#include "scene/scene.h"                  // DrawScene
+#include "support/test_support.h"         // OpenClockScreen, the scripted clock
+#include "themes/themes.h"                // NextTheme
 
 namespace {
 

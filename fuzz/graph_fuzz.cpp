@@ -17,7 +17,7 @@
 
 #include "app/startup.h"                 // BuiltinImages, the executable's own images
 #include "platform/formats/bgi_image.h"  // BuildImage, BuildDriverImage, ParseImage
-#include "platform/graph/graph.h"        // the library under test
+#include "platform/graph/graph_host.h"   // the library under test
 
 uint64_t GraphFuzzCalls = 0;
 

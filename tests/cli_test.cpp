@@ -13,7 +13,7 @@
 #include "app/main_sequence.h"
 #include "common/clock_state.h"
 #include "platform/formats/png_snapshot.h"
-#include "platform/graph/graph.h"
+#include "platform/graph/graph_host.h"
 #include "platform/host/picture.h"
 #include "scene/ray_tracer.h"
 #include "support/test_support.h"

@@ -6,7 +6,7 @@
 #include "common/clock_state.h"
 #include "face/date_panel.h"
 #include "face/face.h"
-#include "platform/graph/graph.h"
+#include "platform/graph/graph_host.h"
 #include "platform/graph/graph_internal.h"
 #include "support/test_support.h"
 

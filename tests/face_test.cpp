@@ -5,7 +5,7 @@
 
 #include "common/clock_state.h"
 #include "face/face.h"
-#include "platform/graph/graph.h"
+#include "platform/graph/graph_host.h"
 #include "support/test_support.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/graph/graph.h"
+#include "platform/graph/graph_host.h"
 #include "support/test_support.h"
 
 namespace {

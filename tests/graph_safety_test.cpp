@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/graph/graph.h"
+#include "platform/graph/graph_host.h"
 #include "support/test_support.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/formats/bgi_image.h"
 #include "platform/formats/builtin_images.h"
 #include "platform/formats/stroke_font.h"
-#include "platform/graph/graph.h"
+#include "platform/graph/graph_host.h"
 #include "support/test_support.h"
 
 namespace {

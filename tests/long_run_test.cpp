@@ -22,8 +22,8 @@
 #include "face/date_panel.h"
 #include "face/face.h"
 #include "hands/hands.h"
-#include "platform/graph/graph.h"
-#include "platform/host/services.h"
+#include "platform/graph/graph_host.h"
+#include "platform/host/services_host.h"
 #include "scene/scene.h"
 #include "support/test_support.h"
 

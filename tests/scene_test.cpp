@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/clock_state.h"
-#include "platform/graph/graph.h"
+#include "platform/graph/graph_host.h"
 #include "scene/ray_tracer.h"
 #include "scene/scene.h"
 #include "support/test_support.h"

@@ -2,7 +2,7 @@
 
 #include "app/startup.h"
 #include "common/clock_state.h"
-#include "platform/graph/graph.h"
+#include "platform/graph/graph_host.h"
 #include "support/test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/formats/bgi_image.h"
-#include "platform/graph/graph.h"
+#include "platform/graph/graph_host.h"
 #include "support/test_support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "common/clock_state.h"
-#include "platform/graph/graph.h"
+#include "platform/graph/graph_host.h"
 #include "support/test_support.h"
 #include "themes/themes.h"
 

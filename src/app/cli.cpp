@@ -8,8 +8,8 @@
 
 #include "app/main_sequence.h"              // RunMainSequence
 #include "platform/formats/png_snapshot.h"  // WritePngSnapshot
-#include "platform/graph/graph.h"           // SetDisplay
-#include "platform/host/services.h"         // SetBackend, SystemLocalTime
+#include "platform/graph/graph_host.h"      // SetDisplay
+#include "platform/host/services_host.h"    // SetBackend, SystemLocalTime
 #include "platform/host/snapshot_clock.h"   // SnapshotClock, MakeLocalTime
 #include "themes/themes.h"                  // the Set...Theme functions
 

@@ -8,7 +8,7 @@
 #include <iosfwd>  // the streams messages go to
 #include <string>  // the snapshot's path
 
-#include "platform/host/services.h"  // LocalTime
+#include "platform/host/services_host.h"  // LocalTime
 
 // Exit codes beside the clock's own 0 and 1 (1 is also a snapshot that
 // could not be written).

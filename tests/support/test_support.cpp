@@ -4,7 +4,7 @@
 
 #include "app/startup.h"
 #include "platform/formats/bgi_image.h"
-#include "platform/graph/graph.h"
+#include "platform/graph/graph_host.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/host/services.h"
+#include "platform/host/services_host.h"
 
 // Thrown by the tests' Halt handler in place of ending the process.
 struct HaltCalled {

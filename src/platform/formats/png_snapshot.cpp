@@ -10,9 +10,6 @@
 #include <cstdio>   // FILE, rename
 #include <cstring>  // strerror
 
-#include "platform/graph/graph.h"   // the screen and its colours
-#include "platform/host/picture.h"  // Intensity8, as the window shows colours
-
 namespace {
 
 constexpr int PaletteSize = 16;
@@ -130,20 +127,6 @@ void SyncFolder(const std::string& folder) {
 }
 
 }  // namespace
-
-IndexedImage CaptureScreen() {
-  IndexedImage image;
-  if (!GraphIsOpen()) return image;
-  image.width = ScreenWidth();
-  image.height = ScreenHeight();
-  const uint8_t* pixels = ScreenPixels();
-  image.pixels.assign(pixels, pixels + static_cast<size_t>(image.width) * image.height);
-  for (int i = 0; i < PaletteSize; ++i) {
-    const Rgb6 shown = ShownColour(i);
-    image.palette[i] = {Intensity8(shown.red), Intensity8(shown.green), Intensity8(shown.blue)};
-  }
-  return image;
-}
 
 bool WritePngSnapshot(const std::string& path, const IndexedImage& image, std::string& error) {
   if (!ImageIsWhole(image)) {

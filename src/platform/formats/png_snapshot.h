@@ -20,10 +20,6 @@ struct IndexedImage {
   std::array<Rgb8, 16> palette{};  // what colour number i looks like
 };
 
-// The screen as it stands, with the colours it is shown in now, on the 8-bit
-// scale a window shows them on (Intensity8 of platform/host/picture.h).
-IndexedImage CaptureScreen();
-
 // Writes the picture to `path` whole or not at all: it goes to a new file in
 // the same folder, reaches the disk, and only then takes the path's place.
 // On failure what was at the path stays as it was, no new file is left

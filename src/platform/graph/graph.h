@@ -4,7 +4,7 @@
 // 640 x 480 in 16 colours. This module is that library, rebuilt: a screen of
 // colour numbers 0-15 in memory, the VGA colour registers they are shown
 // through, and the drawing operations under the names the clock calls them
-// by. It knows nothing of windows; a display (see SetDisplay) shows the
+// by. It knows nothing of windows; a display (see graph_host.h) shows the
 // screen to a person, and nothing at all is shown when none is set.
 //
 // Conventions every operation keeps:
@@ -116,39 +116,3 @@ void FillEllipse(int16_t x, int16_t y, uint16_t xRadius, uint16_t yRadius);
 void FloodFill(int16_t x, int16_t y, int16_t border);
 uint16_t GetPixel(int16_t x, int16_t y);
 void PutPixel(int16_t x, int16_t y, uint16_t colour);
-
-// ===========================================================================
-// For the host program, its display and its tests.
-// ===========================================================================
-
-struct Rgb6 {  // one VGA colour register: 6-bit intensities
-  uint8_t red, green, blue;
-};
-
-// The damage since it was last taken: a rectangle of pixels that changed
-// (empty when width or height is 0), and whether any register changed.
-struct Damage {
-  int x, y, width, height;
-  bool paletteChanged;
-};
-
-// How the screen reaches a person. open() gets the screen size and says
-// whether the display could be opened; InitGraph fails with grNotDetected
-// when it cannot.
-struct Display {
-  bool (*open)(int width, int height);
-  void (*close)();
-};
-void SetDisplay(const Display* display);  // nullptr: no display (the default)
-
-bool GraphIsOpen();
-int ScreenWidth();
-int ScreenHeight();
-const uint8_t* ScreenPixels();  // row-major colour numbers, ScreenWidth() per row
-Rgb6 ColourRegister(int reg);
-int RegisterOfColour(int colour);  // which register shows colour 0-15
-Rgb6 ShownColour(int colour);      // what colour 0-15 looks like now
-Damage TakeDamage();
-
-// Guard zones around the screen's memory: false if anything wrote past it.
-bool ScreenGuardsIntact();

@@ -9,7 +9,7 @@
 #include <vector>   // screen memory and fill marks, sized once per InitGraph
 
 #include "platform/formats/bgi_image.h"  // DriverMode
-#include "platform/graph/graph.h"        // public types
+#include "platform/graph/graph_host.h"   // public types, Rgb6, Damage
 
 namespace graph {
 

@@ -11,9 +11,9 @@
 #include <cstring>    // strcmp of driver names
 #include <ctime>      // clock_gettime, localtime_r, nanosleep
 
-#include "platform/graph/graph.h"    // Display, ScreenPixels, ShownColour, TakeDamage
-#include "platform/host/picture.h"   // scales, placement, painting into the surface
-#include "platform/host/services.h"  // Backend, PushKeystroke, SetCtrlHeld
+#include "platform/graph/graph_host.h"    // Display, ScreenPixels, ShownColour, TakeDamage
+#include "platform/host/picture.h"        // scales, placement, painting into the surface
+#include "platform/host/services_host.h"  // Backend, PushKeystroke, SetCtrlHeld
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/host/services.h"
+#include "platform/host/services_host.h"
 
 #include <cstdlib>  // std::exit
 #include <ctime>    // clock_gettime, localtime_r

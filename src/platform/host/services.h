@@ -2,8 +2,8 @@
 //
 // The clock reads the time of day, the date, whether a keystroke waits and
 // the keyboard's shift state, as a DOS program reads them from the system and
-// the BIOS. Behind these calls stands a Backend: the real local clock and the
-// window's keyboard in a live run, a script in the tests.
+// the BIOS. Behind these calls stands a Backend (services_host.h): the real
+// local clock and the window's keyboard in a live run, a script in the tests.
 //
 // The clock's run loop polls in a busy loop. So that the process does not
 // spin, ReadShiftState may wait inside the backend when nothing can have
@@ -24,36 +24,3 @@ constexpr uint8_t CtrlHeldBit = 0x04;
 uint8_t ReadShiftState();
 
 [[noreturn]] void Halt(int code);
-
-// ===========================================================================
-// For the host program and tests.
-// ===========================================================================
-
-struct LocalTime {
-  int year, month, day, dayOfWeek;  // dayOfWeek 0 = Sunday
-  int hour, minute, second, hundredths;
-};
-
-constexpr int CtrlStepMs = 16;
-
-class Backend {
- public:
-  virtual ~Backend() = default;
-  virtual LocalTime Now() = 0;
-  // Handles pending input (through PushKeystroke and SetCtrlHeld). With
-  // mayBlock, first shows what was drawn and then waits until the time of day
-  // may differ from `last`, an input event arrives, or `maxMs` milliseconds
-  // pass (maxMs < 0: no such limit). Without it, returns at once.
-  virtual void Pump(bool mayBlock, const LocalTime& last, int maxMs) = 0;
-};
-
-void SetBackend(Backend* backend);  // nullptr: the local clock, no keyboard
-void PushKeystroke(char key);
-void SetCtrlHeld(bool held);
-void ResetServices();  // empties the keystroke queue and forgets readings
-
-// Halt calls this instead of ending the process when it is set (tests).
-void SetHaltHandler(void (*handler)(int code));
-
-// The local clock of the machine, as broken-down local time.
-LocalTime SystemLocalTime();

@@ -2,6 +2,9 @@
 
 #include <chrono>  // calendar arithmetic
 
+#include "platform/graph/graph_host.h"  // the screen and its colours
+#include "platform/host/picture.h"      // Intensity8, as the window shows colours
+
 namespace {
 
 std::chrono::year_month_day DateOf(int year, int month, int day) {
@@ -10,6 +13,20 @@ std::chrono::year_month_day DateOf(int year, int month, int day) {
 }
 
 }  // namespace
+
+IndexedImage CaptureScreen() {
+  IndexedImage image;
+  if (!GraphIsOpen()) return image;
+  image.width = ScreenWidth();
+  image.height = ScreenHeight();
+  const uint8_t* pixels = ScreenPixels();
+  image.pixels.assign(pixels, pixels + static_cast<size_t>(image.width) * image.height);
+  for (size_t i = 0; i < image.palette.size(); ++i) {
+    const Rgb6 shown = ShownColour(static_cast<int>(i));
+    image.palette[i] = {Intensity8(shown.red), Intensity8(shown.green), Intensity8(shown.blue)};
+  }
+  return image;
+}
 
 bool MakeLocalTime(int year, int month, int day, int hour, int minute, int second, LocalTime& out) {
   if (month < 1 || month > 12 || day < 1 || day > 31) return false;

@@ -7,7 +7,11 @@
 #pragma once
 
 #include "platform/formats/png_snapshot.h"  // IndexedImage
-#include "platform/host/services.h"         // Backend, LocalTime
+#include "platform/host/services_host.h"    // Backend, LocalTime
+
+// The screen as it stands, with the colours it is shown in now, on the 8-bit
+// scale a window shows them on (Intensity8 of platform/host/picture.h).
+IndexedImage CaptureScreen();
 
 // The moment year-month-day hour:minute:second with its day of the week.
 // False when there is no such day in the calendar or no such time of day.
