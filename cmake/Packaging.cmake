@@ -1,36 +1,156 @@
+# SPDX-License-Identifier: MIT
 # The icon, the install rules and the Debian package, kept apart from the
 # targets so that packaging settings live in one place.
-# The icon is the clock's own picture: the dial cut square out of a snapshot.
-add_executable(mkicon tools/mkicon.cpp)
-target_link_libraries(mkicon PRIVATE deskclock_core)
-set(DESKCLOCK_ICON_SNAPSHOT ${CMAKE_BINARY_DIR}/generated/icon-snapshot.png)
-set(DESKCLOCK_ICON ${CMAKE_BINARY_DIR}/generated/deskclock.png)
-add_custom_command(
-  OUTPUT ${DESKCLOCK_ICON}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-  COMMAND deskclock --snapshot ${DESKCLOCK_ICON_SNAPSHOT} --at "2025-06-21 10:08:36"
-  COMMAND mkicon ${DESKCLOCK_ICON_SNAPSHOT} ${DESKCLOCK_ICON} 384 8 256
-  DEPENDS deskclock mkicon
-  COMMENT "Drawing the icon with deskclock --snapshot")
-add_custom_target(deskclock_icon ALL DEPENDS ${DESKCLOCK_ICON})
 
+# --- What a packager sets, once -------------------------------------------
+# cmake -DDESKCLOCK_MAINTAINER="Name <address>" -DDESKCLOCK_HOMEPAGE=... :
+# the package's control fields, the man page and the AppStream file all
+# take them from here.
+set(DESKCLOCK_MAINTAINER "The deskclock developers <deskclock@users.noreply.github.com>"
+    CACHE STRING "Who maintains the package: Name <address>")
+set(DESKCLOCK_HOMEPAGE "https://deskclock.github.io/" CACHE STRING "The project's home page")
+set(DESKCLOCK_BUG_URL "https://github.com/deskclock/deskclock/issues" CACHE STRING "Where to report bugs")
+set(DESKCLOCK_SOURCE_URL "https://github.com/deskclock/deskclock" CACHE STRING "Where the source is published")
+set(DESKCLOCK_SCREENSHOT_URL "" CACHE STRING
+    "The README's picture as published, for software centres (empty: docs/deskclock.png of this release's tag at DESKCLOCK_SOURCE_URL)")
+if(NOT DESKCLOCK_SCREENSHOT_URL)
+  set(DESKCLOCK_SCREENSHOT_URL "${DESKCLOCK_SOURCE_URL}/raw/v${PROJECT_VERSION}/docs/deskclock.png")
+endif()
+
+# --- The release, from the Debian changelog -------------------------------
+# The changelog's newest entry must be this project() version; its date is
+# the release date the man page and the AppStream file show. Every entry
+# becomes an AppStream release.
+set(DESKCLOCK_CHANGELOG ${CMAKE_SOURCE_DIR}/data/changelog)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${DESKCLOCK_CHANGELOG})
+file(STRINGS ${DESKCLOCK_CHANGELOG} changelog_lines REGEX "^deskclock \\(|^ -- ")
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+set(DESKCLOCK_APPSTREAM_RELEASES "")
+set(DESKCLOCK_RELEASE_DATE "")
+set(entry_version "")
+foreach(line IN LISTS changelog_lines)
+  if(line MATCHES "^deskclock \\(([^)]+)\\)")
+    set(entry_version ${CMAKE_MATCH_1})
+  elseif(line MATCHES "^ -- .*>  [A-Z][a-z][a-z], ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) "
+         AND entry_version)
+    list(FIND months ${CMAKE_MATCH_2} month)
+    math(EXPR month "${month} + 1")
+    set(day ${CMAKE_MATCH_1})
+    if(month LESS 10)
+      set(month 0${month})
+    endif()
+    if(day LESS 10)
+      set(day 0${day})
+    endif()
+    set(date ${CMAKE_MATCH_3}-${month}-${day})
+    if(NOT DESKCLOCK_RELEASE_DATE)
+      if(NOT entry_version STREQUAL PROJECT_VERSION)
+        message(FATAL_ERROR "data/changelog's newest entry is ${entry_version}, project() says "
+                            "${PROJECT_VERSION}: add an entry for ${PROJECT_VERSION}.")
+      endif()
+      set(DESKCLOCK_RELEASE_DATE ${date})
+    endif()
+    string(APPEND DESKCLOCK_APPSTREAM_RELEASES
+           "    <release version=\"${entry_version}\" date=\"${date}\"/>\n")
+    set(entry_version "")
+  endif()
+endforeach()
+if(NOT DESKCLOCK_RELEASE_DATE)
+  message(FATAL_ERROR "data/changelog has no complete entry for ${PROJECT_VERSION}.")
+endif()
+
+# --- Files made at build time ---------------------------------------------
 include(GNUInstallDirs)
-install(TARGETS deskclock RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES data/deskclock.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES data/deskclock.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${DESKCLOCK_ICON} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
+set(generated ${CMAKE_BINARY_DIR}/generated)
+find_program(GZIP gzip REQUIRED)
 
+# Compressed with no name or time stamp in the header (gzip -n), so the
+# same text always gives the same bytes.
+function(deskclock_gzip input output)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DGZIP=${GZIP} -DINPUT=${input} -DOUTPUT=${output} -P
+            ${CMAKE_SOURCE_DIR}/cmake/Gzip.cmake
+    DEPENDS ${input} ${CMAKE_SOURCE_DIR}/cmake/Gzip.cmake
+    COMMENT "Compressing ${output}")
+endfunction()
+
+configure_file(data/deskclock.6 ${generated}/deskclock.6 @ONLY)
+configure_file(data/copyright ${generated}/copyright @ONLY)
+deskclock_gzip(${generated}/deskclock.6 ${generated}/deskclock.6.gz)
+deskclock_gzip(${DESKCLOCK_CHANGELOG} ${generated}/changelog.gz)
+
+# The icons. The largest is the clock's own picture, the dial cut square out
+# of a snapshot; below it a plain dial that reads at 16 pixels, where the
+# picture would blur. The window carries the plain dial at 32 pixels.
+set(DESKCLOCK_ID io.github.deskclock.deskclock)  # AppStream id, desktop file and icon name
+set(DESKCLOCK_ICON_SIZES 16 24 32 48 64 128 256)
+add_executable(mkicon tools/mkicon.cpp)
+target_link_libraries(mkicon PRIVATE deskclock_png)
+set(icons "")
+foreach(size IN LISTS DESKCLOCK_ICON_SIZES)
+  set(icon ${generated}/icons/${size}x${size}/${DESKCLOCK_ID}.png)
+  if(size EQUAL 256)
+    set(snapshot ${generated}/icon-snapshot.png)
+    add_custom_command(
+      OUTPUT ${icon}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}/icons/${size}x${size}
+      COMMAND deskclock --snapshot ${snapshot} --at "2025-06-21 10:08:36"
+      COMMAND mkicon cut ${snapshot} ${icon} 384 8 256
+      DEPENDS deskclock mkicon
+      COMMENT "Drawing the ${size} pixel icon with deskclock --snapshot")
+  else()
+    add_custom_command(
+      OUTPUT ${icon}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}/icons/${size}x${size}
+      COMMAND mkicon dial ${icon} ${size}
+      DEPENDS mkicon
+      COMMENT "Drawing the ${size} pixel icon")
+  endif()
+  list(APPEND icons ${icon})
+  install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+add_custom_command(
+  OUTPUT ${generated}/window_icon.cpp
+  COMMAND mkicon source ${generated}/window_icon.cpp 32
+  DEPENDS mkicon
+  COMMENT "Drawing the window's icon")
+target_sources(deskclock_sdl PRIVATE ${generated}/window_icon.cpp)
+
+configure_file(data/${DESKCLOCK_ID}.metainfo.xml ${generated}/${DESKCLOCK_ID}.metainfo.xml @ONLY)
+add_custom_target(deskclock_data ALL DEPENDS ${icons} ${generated}/deskclock.6.gz ${generated}/changelog.gz)
+
+# --- Install rules ---------------------------------------------------------
+install(TARGETS deskclock RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${generated}/deskclock.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES data/${DESKCLOCK_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${generated}/${DESKCLOCK_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${generated}/copyright ${generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# --- The Debian package ----------------------------------------------------
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME deskclock)
-set(CPACK_PACKAGE_VENDOR "deskclock")
+set(CPACK_PACKAGE_VENDOR "The deskclock developers")
+set(CPACK_PACKAGE_CONTACT "${DESKCLOCK_MAINTAINER}")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${DESKCLOCK_HOMEPAGE}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen VGA desk clock from the DOS era")
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
-       "A ray-traced checkerboard floor under a dithered sky with five shaded balls, an analog dial with "
-       "a date panel, and hands drawn in exclusive-or mode. Hold Ctrl to step through four colour themes.")
-set(CPACK_PACKAGE_CONTACT "deskclock maintainers <deskclock@example.org>")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# Two paragraphs below the summary; cpack indents each line and marks the
+# empty one.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "A desk clock as it ran on a 640x480, 16-colour VGA screen: a ray-traced
+checkerboard floor under a dithered sky with five shaded balls, an analog
+dial with a Russian caption and a date panel, and hands drawn in
+exclusive-or mode. It fills the screen, or runs in a window.
+
+Holding Ctrl steps through four colour themes; any other key ends the
+clock. It can also draw its picture into a PNG file without a display.")
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_STRIP_FILES ON)
+# The package lands under the build folder, never in the source tree.
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 # dpkg-shlibdeps names every run-time library the binary links, with the
 # versions it needs (libsdl2-2.0-0, libpng16-16, zlib, the C run-time);
 # without it, the two the clock cannot start without.
@@ -44,6 +164,6 @@ include(CPack)
 
 if(DESKCLOCK_TESTS)
   add_test(NAME package_contents
-           COMMAND ${CMAKE_SOURCE_DIR}/tests/package/check_deb.sh ${CMAKE_BINARY_DIR})
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/package/check_deb.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
   set_tests_properties(package_contents PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 endif()

@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# Builds the .deb from a finished build tree and checks what it holds and
-# what it declares. Usage: check_deb.sh BUILD_DIR. Exit 77: skipped.
+# SPDX-License-Identifier: MIT
+# Builds the .deb from a finished build tree, checks what it holds and what
+# it declares, and runs the standard checkers over it and the source tree:
+# lintian, desktop-file-validate, appstreamcli, man --warnings, reuse lint.
+# Usage: check_deb.sh BUILD_DIR SOURCE_DIR. Exit 77: skipped.
 set -euo pipefail
 
 build=$1
-command -v dpkg-deb >/dev/null || { echo "dpkg-deb is missing: skipped"; exit 77; }
+source=$2
+command -v dpkg-deb >/dev/null || { echo "dpkg-deb is missing (scripts/install-deps --test): skipped"; exit 77; }
+for tool in lintian desktop-file-validate appstreamcli man reuse; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps --test): skipped"; exit 77; }
+done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -13,15 +20,26 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2
   exit 1
 }
 debs=("$work"/*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "expected one .deb, found: ${debs[*]}"; exit 1; }
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+  echo "expected one .deb, found: ${debs[*]}"
+  exit 1
+fi
 deb=${debs[0]}
 
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
+id=io.github.deskclock.deskclock
+man=./usr/share/man/man6/deskclock.6.gz
+desktop=./usr/share/applications/$id.desktop
+metainfo=./usr/share/metainfo/$id.metainfo.xml
 contents=$(dpkg-deb -c "$deb")
-for path in ./usr/bin/deskclock ./usr/share/man/man6/deskclock.6 ./usr/share/applications/deskclock.desktop \
-  ./usr/share/icons/hicolor/256x256/apps/deskclock.png; do
+expected=(./usr/bin/deskclock "$man" "$desktop" "$metainfo"
+  ./usr/share/doc/deskclock/copyright ./usr/share/doc/deskclock/changelog.gz)
+for size in 16 24 32 48 64 128 256; do
+  expected+=("./usr/share/icons/hicolor/${size}x$size/apps/$id.png")
+done
+for path in "${expected[@]}"; do
   grep -qE " ${path//./\\.}\$" <<<"$contents" || fail "$path is not in the package"
 done
 grep -qE '^-rwxr-xr-x .* \./usr/bin/deskclock$' <<<"$contents" || fail "usr/bin/deskclock is not executable"
@@ -31,16 +49,57 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for dependency in libsdl2-2.0-0 libpng16-16; do
   grep -qE "(^|, )$dependency( |,|$)" <<<"$depends" || fail "Depends lacks $dependency: $depends"
 done
+# Debian's tools read the data archive as xz.
+ar t "$deb" | grep -qx 'data.tar.xz' || fail "the data is not xz-compressed: $(ar t "$deb" | tr '\n' ' ')"
 
-# The files themselves: the icon is a square PNG, the desktop entry starts
-# the installed program, and the man page is in section 6.
+# lintian, pedantic and with info tags: every tag it reports fails.
+# Its status says only that it found something, so the tags decide.
+if lintian --pedantic --info --display-experimental "$deb" >"$work/lintian.log" 2>"$work/lintian.err"; then
+  lintian_ran=1
+else
+  lintian_ran=0
+fi
+if grep -qE '^[EWIPX]: ' "$work/lintian.log"; then
+  fail "lintian:"
+  cat "$work/lintian.log"
+elif [ $lintian_ran = 0 ]; then
+  fail "lintian did not run: $(cat "$work/lintian.err")"
+fi
+
+# The files themselves.
 dpkg-deb -x "$deb" "$work/root"
-icon=$work/root/usr/share/icons/hicolor/256x256/apps/deskclock.png
-[ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "the icon is not a PNG"
-[ "$(od -An -tu1 -j16 -N8 "$icon" | tr -s ' ')" = " 0 0 1 0 0 0 1 0" ] || fail "the icon is not 256 x 256"
-grep -qx 'Exec=deskclock' "$work/root/usr/share/applications/deskclock.desktop" || fail "desktop entry Exec"
-grep -qx 'Icon=deskclock' "$work/root/usr/share/applications/deskclock.desktop" || fail "desktop entry Icon"
-head -n1 "$work/root/usr/share/man/man6/deskclock.6" | grep -q '^\.TH DESKCLOCK 6 ' || fail "man page section"
-"$work/root/usr/bin/deskclock" --version | grep -q '^deskclock ' || fail "the packaged program does not run"
+root=$work/root
+for size in 16 24 32 48 64 128 256; do
+  icon=$root/usr/share/icons/hicolor/${size}x$size/apps/$id.png
+  [ -f "$icon" ] || continue
+  [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "the $size icon is not a PNG"
+  [ "$(od -An -tu4 --endian=big -j16 -N8 "$icon" | tr -s ' ')" = " $size $size" ] ||
+    fail "the $size icon is not $size x $size"
+done
+grep -qx 'Exec=deskclock' "$root/$desktop" || fail "desktop entry Exec"
+grep -qx 'Exec=deskclock --window' "$root/$desktop" || fail "desktop entry's Window action"
+grep -qx "Icon=$id" "$root/$desktop" || fail "desktop entry Icon"
+desktop-file-validate "$root/$desktop" >"$work/desktop.log" 2>&1 || true
+if [ -s "$work/desktop.log" ]; then fail "desktop-file-validate:"; cat "$work/desktop.log"; fi
+# appstreamcli passes a file with pedantic notes; they fail here too.
+if ! appstreamcli validate --no-net --pedantic --no-color "$root/$metainfo" >"$work/appstream.log" 2>&1 ||
+  grep -qE '^[EWIP]: ' "$work/appstream.log"; then
+  fail "appstreamcli validate:"
+  cat "$work/appstream.log"
+fi
+
+# The man page: the version project() gives, a full date, no roff warnings.
+zcat "$root/$man" >"$work/deskclock.6" || fail "the man page is not gzip"
+version=$("$root/usr/bin/deskclock" --version | head -n1) || fail "the packaged program does not run"
+grep -qE "^\.TH DESKCLOCK 6 [0-9]{4}-[0-9]{2}-[0-9]{2} \"$version\" " "$work/deskclock.6" ||
+  fail "man page .TH: $(grep '^\.TH' "$work/deskclock.6") (program: $version)"
+for section in BUGS "SEE ALSO" COPYRIGHT; do
+  grep -qx "\.SH \"\?$section\"\?" "$work/deskclock.6" || fail "man page lacks $section"
+done
+LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$root/$man" 2>"$work/man.log" >/dev/null
+if [ -s "$work/man.log" ]; then fail "man --warnings:"; cat "$work/man.log"; fi
+
+# The licence: every file in the source tree is covered.
+(cd "$source" && reuse lint) >"$work/reuse.log" 2>&1 || { fail "reuse lint:"; cat "$work/reuse.log"; }
 
 exit $failed

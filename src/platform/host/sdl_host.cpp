@@ -14,6 +14,7 @@
 #include "platform/graph/graph_host.h"    // Display, ScreenPixels, ShownColour, TakeDamage
 #include "platform/host/picture.h"        // scales, placement, painting into the surface
 #include "platform/host/services_host.h"  // Backend, PushKeystroke, SetCtrlHeld
+#include "platform/host/window_icon.h"    // the window's own icon
 
 namespace {
 
@@ -340,6 +341,18 @@ void Close() {
   host.ctrlHeld = false;
 }
 
+// The window names its own icon, for taskbars that do not find it through
+// the desktop entry. SDL copies the pixels; it never writes to them.
+void SetWindowIcon(SDL_Window* window) {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): SDL's surface type has no const form
+  void* pixels = const_cast<uint8_t*>(WindowIconRgba);
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, WindowIconSize, WindowIconSize, 32,
+                                                         WindowIconSize * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 bool Open(int width, int height) {
   const SdlHostOptions& o = host.options;
   SetHints(o.windowed);
@@ -371,6 +384,7 @@ bool Open(int width, int height) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  SetWindowIcon(host.window);
   if (o.windowed) SDL_SetWindowMinimumSize(host.window, width, height);
   SDL_ShowCursor(o.windowed ? SDL_ENABLE : SDL_DISABLE);
 

@@ -1,0 +1,17 @@
+# SPDX-License-Identifier: MIT
+# Compiler and linker flags for every target: hardening for the optimised
+# builds a distribution ships, and paths kept out of what is built, so two
+# builds from different folders give the same bytes.
+
+# Hardening, as Debian's own packages are built: a canary on stack frames
+# that hold arrays, checked libc calls where the size is known (needs the
+# optimiser, hence release builds only), and the GOT read-only once every
+# symbol is bound at start-up.
+set(release_configs "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
+add_compile_options("$<${release_configs}:-fstack-protector-strong;-fstack-clash-protection>"
+                    "$<${release_configs}:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+add_link_options("$<${release_configs}:LINKER:-z,relro;LINKER:-z,now>")
+
+# Source and build folders are named relatively in debug information and
+# __FILE__: the build-id the linker stamps hashes both.
+add_compile_options("-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=" "-ffile-prefix-map=${CMAKE_BINARY_DIR}/=build/")
