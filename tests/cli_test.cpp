@@ -255,7 +255,7 @@ TEST_F(CliTest, LiveRunsPassTheWindowAndScaleAndStartInTheTheme) {
     EXPECT_EQ(host.theme, c.theme);
     ExpectTheme(host.shown, c.table);
     // A theme recolours; it draws nothing.
-    EXPECT_TRUE(host.picture == plain);
+    EXPECT_TRUE(SameScreen(host.picture, plain));
   }
 }
 
@@ -320,7 +320,7 @@ TEST_F(CliTest, SnapshotIsThePictureWithItsFirstHandsAndTheColoursItIsShownIn) {
   ASSERT_TRUE(ReadPngSnapshot(shot, image, error)) << error;
   EXPECT_EQ(image.width, 640);
   EXPECT_EQ(image.height, 480);
-  EXPECT_TRUE(image.pixels == reference.pixels);
+  EXPECT_TRUE(SameScreen(image.pixels, reference.pixels, image.width));
   ExpectPalette(image, reference.shown);
   // Red theme: colour 1 is 60 of 63 red, 243 of 255; 14 is 27, 109 of 255.
   EXPECT_EQ((std::vector<int>{image.palette[1].red, image.palette[1].green, image.palette[14].red}),
@@ -339,7 +339,7 @@ TEST_F(CliTest, SnapshotInAThemeKeepsThePixelsAndChangesThePalette) {
   std::string error;
   ASSERT_TRUE(ReadPngSnapshot(red, a, error)) << error;
   ASSERT_TRUE(ReadPngSnapshot(magenta, b, error)) << error;
-  EXPECT_TRUE(a.pixels == b.pixels);
+  EXPECT_TRUE(SameScreen(a.pixels, b.pixels, a.width));
   Rgb6 shown[16]{};
   for (int c = 1; c <= 14; ++c)
     shown[c] = {MagentaShades[c].Red, MagentaShades[c].Green, MagentaShades[c].Blue};

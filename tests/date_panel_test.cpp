@@ -71,7 +71,7 @@ TEST(DatePanelTest, LinesAndTheirLeftEdges) {
     OpenClockScreen();
     TestClock().Set(c.year, c.month, c.day, c.hour, 30, 0);
     ShowDate();
-    EXPECT_TRUE(Snapshot() == expected) << c.dayLine << " " << c.date << " (widths " << TextWidth(c.dayLine)
+    EXPECT_TRUE(SameScreen(Snapshot(), expected)) << c.dayLine << " " << c.date << " (widths " << TextWidth(c.dayLine)
                                         << ", " << TextWidth(c.date) << ")";
     EXPECT_TRUE(ShownPanel.shown);
     EXPECT_EQ(ShownPanel.year, c.year);
@@ -134,7 +134,7 @@ TEST(DatePanelTest, RewriteAtMidnightShowsOnlyTheNewDay) {
     DrawClockFace();
     TestClock().now = midnight;
     ShowDate();
-    EXPECT_TRUE(rewritten == Snapshot()) << "midnight after " << c.day << "." << c.month << "." << c.year;
+    EXPECT_TRUE(SameScreen(rewritten, Snapshot())) << "midnight after " << c.day << "." << c.month << "." << c.year;
     EXPECT_FALSE(ShownPanel.pm);
   }
 }
@@ -152,7 +152,7 @@ TEST(DatePanelTest, StateBeforeDoesNotMatterStateAfterIsFixed) {
   SetBkColor(5);
   SetTextStyle(TriplexFont, HorizDir, 1);
   ShowDate();
-  EXPECT_TRUE(Snapshot() == plain);
+  EXPECT_TRUE(SameScreen(Snapshot(), plain));
 
   EXPECT_EQ(GetColor(), 15);
   EXPECT_EQ(graph::g.font, SmallFont);

@@ -170,13 +170,11 @@ TEST(LineTest, ThickLineIsThreeThinLinesAcrossItsMainAxisAndXorRestoresAnyBackgr
     SetColor(3);
     SetLineStyle(SolidLn, 1, ThickWidth);
     Line(l.x1, l.y1, l.x2, l.y2);
-    for (int y = 0; y < 480; ++y)
-      for (int x = 0; x < 640; ++x) {
-        const int old = before[y * 640 + x];
-        ASSERT_EQ(Px(x, y), thick.count({x, y}) ? old ^ 3 : old) << x << "," << y;
-      }
+    std::vector<uint8_t> expected = before;
+    for (const auto& [x, y] : thick) expected[y * 640 + x] ^= 3;
+    EXPECT_TRUE(SameScreen(Snapshot(), expected));
     Line(l.x1, l.y1, l.x2, l.y2);
-    EXPECT_EQ(Snapshot(), before);
+    EXPECT_TRUE(SameScreen(Snapshot(), before));
   }
 }
 
@@ -289,12 +287,12 @@ TEST(EllipseTest, OutlinesAreSymmetricClosedRingsThatFillsCannotLeave) {
       const std::vector<uint8_t> outline = Snapshot();
       FreshScreen();
       Circle(cx, cy, c.a);
-      EXPECT_EQ(Snapshot(), outline);
+      EXPECT_TRUE(SameScreen(Snapshot(), outline));
     }
 
     SetFillPattern(Checker, 4);
     FloodFill(cx, cy, 15);
-    EXPECT_EQ(Snapshot(), filled);
+    EXPECT_TRUE(SameScreen(Snapshot(), filled));
   }
 }
 
@@ -393,7 +391,7 @@ TEST(FloodFillTest, SeedOnTheBorderOrOffTheScreenFillsNothing) {
     const std::vector<uint8_t> before = Snapshot();
     SetFillStyle(SolidFill, 4);
     FloodFill(x, y, 15);
-    EXPECT_EQ(Snapshot(), before) << x << "," << y;
+    EXPECT_TRUE(SameScreen(Snapshot(), before)) << x << "," << y;
   }
 }
 

@@ -104,7 +104,7 @@ class Reference {
     Hands(h, images);
 
     for (const HandImage* image : images) Apply(*image);
-    testing::AssertionResult result = Same(ScreenPixels(), base_);
+    testing::AssertionResult result = SameScreen(LiveScreen(), base_);
     for (const HandImage* image : images) Apply(*image);
     return result;
   }
@@ -117,17 +117,6 @@ class Reference {
 
   void Apply(const HandImage& image) {
     for (const XorPixel& p : image) base_[p.index] ^= p.value;
-  }
-
-  testing::AssertionResult Same(const uint8_t* actual, const Screen& expected) const {
-    if (std::memcmp(actual, expected.data(), expected.size()) == 0) return testing::AssertionSuccess();
-    size_t first = 0, differing = 0;
-    for (size_t i = 0; i < expected.size(); ++i)
-      if (actual[i] != expected[i] && differing++ == 0) first = i;
-    const int width = ScreenWidth();
-    return testing::AssertionFailure()
-           << differing << " pixels differ, the first at (" << first % width << ", " << first / width
-           << "): " << int{actual[first]} << " instead of " << int{expected[first]};
   }
 
   // The face with the panel for `moment`, written in copy mode on a screen
@@ -170,8 +159,7 @@ class Reference {
       if (p[i] != scratch_[i])
         image.push_back({static_cast<uint32_t>(i), static_cast<uint8_t>(p[i] ^ scratch_[i])});
     draw();
-    EXPECT_EQ(std::memcmp(ScreenPixels(), scratch_.data(), scratch_.size()), 0)
-        << "a hand drawn twice left a trace";
+    EXPECT_TRUE(SameScreen(LiveScreen(), scratch_)) << "a hand drawn twice left a trace";
     return hands_.emplace(key, std::move(image)).first->second;
   }
 

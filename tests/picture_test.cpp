@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/test_support.h"
+
 namespace {
 
 TEST(PictureTest, FitScaleIsTheLargestWholeScaleThatFits) {
@@ -311,7 +313,7 @@ TEST_F(ScaleDownTest, AWholeNumberScaleIsTheExactPainting) {
   const PixelTarget exact = Target(1920, 1080);
   for (uint32_t& v : memory) v = 0x123456;  // the margins
   PaintPicture(exact, CentrePicture(1920, 1080, W, H, 2), screen.data(), W, H, {0, 0, W, H}, values);
-  EXPECT_TRUE(whole == memory);
+  EXPECT_TRUE(SamePixels<uint32_t>(whole, memory, 1920));
 }
 
 TEST_F(ScaleDownTest, DamageRepaintsTheWholeTargetPixelsItTouches) {
@@ -329,7 +331,7 @@ TEST_F(ScaleDownTest, DamageRepaintsTheWholeTargetPixelsItTouches) {
     const PixelRect r = PaintPicture(t, at, screen.data(), W, H, damage, values);
     const std::vector<uint32_t> patched = memory;
     PaintWholeTarget(t, screen.data(), W, H, values, 0);
-    EXPECT_TRUE(patched == memory) << width << ": the damage left a stale pixel";
+    EXPECT_TRUE(SamePixels<uint32_t>(patched, memory, width)) << width << ": the damage left a stale pixel";
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         const bool inside = x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;

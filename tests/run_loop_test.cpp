@@ -66,18 +66,6 @@ Screen Expected(const Screen& under, const LocalTime& moment) {
   return expected;
 }
 
-testing::AssertionResult SameScreen(const Screen& actual, const Screen& expected) {
-  if (actual.size() != expected.size()) return testing::AssertionFailure() << "screen sizes differ";
-  size_t differing = 0, first = 0;
-  for (size_t i = 0; i < actual.size(); ++i)
-    if (actual[i] != expected[i] && differing++ == 0) first = i;
-  if (differing == 0) return testing::AssertionSuccess();
-  const int width = ScreenWidth();
-  return testing::AssertionFailure() << differing << " pixels differ, the first at (" << first % width << ", "
-                                     << first / width << "): " << int{actual[first]} << " instead of "
-                                     << int{expected[first]};
-}
-
 std::string Describe(const LocalTime& t) {
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,

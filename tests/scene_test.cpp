@@ -323,7 +323,7 @@ TEST_F(SceneTest, BallEdgeCases) {
   const std::vector<uint8_t> before = Snapshot();
   DrawBall(400, 300, 20, 3);
   DrawBall(400, 300, 20, -1);
-  EXPECT_EQ(Snapshot(), before);
+  EXPECT_TRUE(SameScreen(Snapshot(), before));
 }
 
 }  // namespace

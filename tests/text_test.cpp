@@ -243,15 +243,15 @@ TEST(TextTest, TextSetsPixelsInTheCurrentColourWhateverTheLineSettings) {
   SetColor(12);
   OutTextXY(100, 100, "12");
   OutTextXY(100, 100, "12");  // a second copy changes nothing
-  const std::vector<uint8_t> styled = Snapshot();
+  std::vector<uint8_t> expected(plain.size());
   int ink = 0;
   for (size_t i = 0; i < plain.size(); ++i) {
     const int x = static_cast<int>(i % 640), y = static_cast<int>(i / 640);
     const bool inBar = x >= 90 && x <= 140 && y >= 90 && y <= 130;
-    const uint8_t expected = plain[i] == 12 ? 12 : inBar ? 5 : 0;
-    ASSERT_EQ(styled[i], expected) << x << "," << y;
+    expected[i] = plain[i] == 12 ? 12 : inBar ? 5 : 0;
     ink += plain[i] == 12;
   }
+  EXPECT_TRUE(SameScreen(Snapshot(), expected));
   EXPECT_GT(ink, 20);
 }
 
@@ -268,13 +268,15 @@ TEST(TextTest, ClippedTextIsTheSameTextCut) {
   OutTextXY(-10, -2, "Wednesday");
   SetViewPort(0, 0, 639, 479, ClipOn);
   const std::vector<uint8_t> cut = Snapshot();
+  std::vector<uint8_t> expected(whole.size());
   int kept = 0;
   for (size_t i = 0; i < whole.size(); ++i) {
     const int x = static_cast<int>(i % 640), y = static_cast<int>(i / 640);
     const bool inside = x >= 20 && x <= 40 && y >= 12 && y <= 15;
-    ASSERT_EQ(cut[i], inside ? whole[i] : 0) << x << "," << y;
+    expected[i] = inside ? whole[i] : 0;
     kept += cut[i] != 0;
   }
+  EXPECT_TRUE(SameScreen(cut, expected));
   EXPECT_GT(kept, 0);
 
   // Far off every edge, at the largest size, and a text too long to measure.
