@@ -7,9 +7,10 @@
 
 #include <algorithm>  // std::min, std::max, std::equal
 #include <cerrno>     // EINTR, for the wait without a window
-#include <cstdlib>    // setenv: Xlib's compose table
+#include <cstdlib>    // setenv: Xlib's compose table and locale
 #include <cstring>    // strcmp of driver names
 #include <ctime>      // clock_gettime, localtime_r, nanosleep
+#include <string>     // the user's LC_ALL, kept while SDL opens its input method
 
 #include "platform/graph/graph_host.h"    // Display, ScreenPixels, ShownColour, TakeDamage
 #include "platform/host/picture.h"        // scales, placement, painting into the surface
@@ -66,6 +67,13 @@ bool InitVideo() {
   // input method Xlib opens for SDL from reading the locale's own, thousands
   // of sequences kept in the heap (about 0.5 MB in a UTF-8 locale).
   setenv("XCOMPOSEFILE", "/dev/null", 1);
+  // For the same reason SDL's input method is opened in the C locale: in the
+  // user's locale (SDL sets it from the environment just for this) Xlib also
+  // loads that locale's character tables and converters, some 0.3 MB more.
+  // The process's own locale is untouched, and the environment is restored.
+  const char* userLcAll = std::getenv("LC_ALL");
+  const std::string savedLcAll = userLcAll != nullptr ? userLcAll : "";
+  setenv("LC_ALL", "C", 1);
   const int savedErr = dup(STDERR_FILENO);
   const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (savedErr >= 0 && devNull >= 0) dup2(devNull, STDERR_FILENO);
@@ -73,6 +81,11 @@ bool InitVideo() {
   if (savedErr >= 0 && devNull >= 0) dup2(savedErr, STDERR_FILENO);
   if (savedErr >= 0) close(savedErr);
   if (devNull >= 0) close(devNull);
+  if (userLcAll != nullptr) {
+    setenv("LC_ALL", savedLcAll.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
   if (!ok) return false;
 
   const char* driver = SDL_GetCurrentVideoDriver();
