@@ -203,6 +203,34 @@ TEST_F(CliTest, BadUsageNamesTheProblemOnOneLineAndExits2) {
   }
 }
 
+TEST_F(CliTest, ScaleIsCheckedAgainstWhatTheScreenHolds) {
+  // A screen smaller than the picture holds no whole scale: the picture is
+  // shown scaled down, and only without --scale. A host that cannot tell
+  // lets any scale through, to fail when the screen opens.
+  struct Case {
+    int largest;
+    std::vector<std::string> args;
+    int code;
+    const char* names;
+  };
+  const Case cases[] = {
+      {0, {"--scale", "1"}, 2, "--scale: the screen is smaller than 640 x 480"},
+      {0, {"--window", "--scale", "2"}, 2, "smaller than 640 x 480"},
+      {0, {}, 0, ""},
+      {0, {"--window"}, 0, ""},
+      {-1, {"--scale", "9"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    host = HostRecord{};
+    host.largest = c.largest;
+    const Outcome run = Deskclock(c.args);
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_NE(run.err.find(c.names), std::string::npos) << run.err;
+    EXPECT_EQ(host.installs, c.code == 0 ? 1 : 0);
+  }
+}
+
 TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
   for (const char* flag : {"--help", "-h"}) {
     const Outcome help = Deskclock({flag});

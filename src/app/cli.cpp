@@ -188,7 +188,12 @@ int ParseCommandLine(int argc, const char* const argv[], const LiveHost& host, C
       return BadUsage(err,
                       "--scale: " + std::to_string(command.scale) + " is not a whole number of 1 or more");
     }
-    const int largest = host.largestScale != nullptr ? host.largestScale(command.windowed) : 0;
+    const int largest = host.largestScale != nullptr ? host.largestScale(command.windowed) : -1;
+    if (largest == 0) {
+      return BadUsage(err,
+                      "--scale: the screen is smaller than 640 x 480; without --scale the picture "
+                      "is shown scaled down to fit");
+    }
     if (largest > 0 && command.scale > largest) {
       return BadUsage(err, "--scale: " + std::to_string(command.scale) + " is too large; at most " +
                                std::to_string(largest) + " fits this screen");

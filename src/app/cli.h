@@ -29,7 +29,9 @@ struct LiveHost {
   // Makes the host the display and the keyboard of the next InitGraph, its
   // clock `clockOffsetSeconds` ahead of the local clock.
   void (*install)(bool windowed, int scale, long long clockOffsetSeconds);
-  // The largest scale that fits the screen, 0 when the host cannot tell.
+  // The largest whole-number scale that fits the screen: 0 when not even
+  // scale 1 does (the picture is shown scaled down), -1 when the host
+  // cannot tell.
   int (*largestScale)(bool windowed);
 };
 

@@ -1,10 +1,15 @@
 // screen_check - compares a screenshot of the X server with a --snapshot of
-// the clock, for the end-to-end tests. The screenshot is raw 8-bit RGB of
-// the whole 640 x 480 root window (ImageMagick's "rgb:" format).
+// the clock, for the end-to-end tests. The screenshot is raw 8-bit RGB
+// (ImageMagick's "rgb:" format), of the whole 640 x 480 root window unless
+// a size is given.
 //
 //   same SNAPSHOT.png SHOT.rgb
 //       exit 0 when every pixel of the shot is its snapshot colour number in
 //       the snapshot's palette; otherwise prints how many differ, exit 1.
+//   fitted SNAPSHOT.png SHOT.rgb WIDTH HEIGHT
+//       the same for a WIDTH x HEIGHT shot, which must show the snapshot as
+//       the clock's painter fits it there (scaled down, or at a whole
+//       scale), centred on black.
 //   theme SNAPSHOT.png SHOT.rgb X Y W H
 //       looks at that part of the shot, where the snapshot's colour numbers
 //       say what each pixel is. Colours 0 and 15 must show black and white,
@@ -18,7 +23,7 @@
 #include <vector>   // the shot
 
 #include "platform/formats/png_snapshot.h"  // ReadPngSnapshot
-#include "platform/host/picture.h"          // Intensity8
+#include "platform/host/picture.h"          // Intensity8, PaintWholeTarget
 #include "themes/themes.h"                  // the four theme tables
 
 namespace {
@@ -50,6 +55,35 @@ int Same(const IndexedImage& snapshot, const Shot& shot) {
   long differ = 0;
   for (size_t i = 0; i < snapshot.pixels.size(); ++i) {
     if (!Shows(&shot.rgb[i * 3], snapshot.palette[snapshot.pixels[i] & 15])) ++differ;
+  }
+  if (differ == 0) return 0;
+  std::printf("%ld pixels differ\n", differ);
+  return 1;
+}
+
+int Fitted(const IndexedImage& snapshot, const Shot& shot) {
+  // What the painter makes of the snapshot in a 32-bit target of this size.
+  uint32_t values[16];
+  for (int c = 0; c < 16; ++c) {
+    const Rgb8& p = snapshot.palette[c];
+    values[c] = (uint32_t{p.red} << 16) | (uint32_t{p.green} << 8) | p.blue;
+  }
+  std::vector<uint32_t> expected(static_cast<size_t>(shot.width) * shot.height);
+  const PixelTarget target{reinterpret_cast<uint8_t*>(expected.data()),
+                           shot.width,
+                           shot.height,
+                           shot.width * 4,
+                           4,
+                           0xFF0000,
+                           0xFF00,
+                           0xFF};
+  PaintWholeTarget(target, snapshot.pixels.data(), snapshot.width, snapshot.height, values, 0);
+  long differ = 0;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const uint32_t v = expected[i];
+    if (!Shows(&shot.rgb[i * 3],
+               {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)}))
+      ++differ;
   }
   if (differ == 0) return 0;
   std::printf("%ld pixels differ\n", differ);
@@ -110,9 +144,11 @@ int Theme(const IndexedImage& snapshot, const Shot& shot, int x0, int y0, int w,
 int main(int argc, char** argv) {
   const bool same = argc == 4 && std::strcmp(argv[1], "same") == 0;
   const bool theme = argc == 8 && std::strcmp(argv[1], "theme") == 0;
-  if (!same && !theme) {
+  const bool fitted = argc == 6 && std::strcmp(argv[1], "fitted") == 0;
+  if (!same && !theme && !fitted) {
     std::fprintf(stderr,
                  "usage: screen_check same SNAPSHOT.png SHOT.rgb\n"
+                 "       screen_check fitted SNAPSHOT.png SHOT.rgb WIDTH HEIGHT\n"
                  "       screen_check theme SNAPSHOT.png SHOT.rgb X Y W H\n");
     return 2;
   }
@@ -123,11 +159,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   Shot shot;
-  if (!ReadShot(argv[3], shot)) {
-    std::printf("%s: not 640 x 480 raw RGB\n", argv[3]);
+  if (fitted) {
+    shot.width = std::atoi(argv[4]);
+    shot.height = std::atoi(argv[5]);
+  }
+  if (shot.width < 1 || shot.height < 1 || shot.width > 16384 || shot.height > 16384 ||
+      !ReadShot(argv[3], shot)) {
+    std::printf("%s: not %d x %d raw RGB\n", argv[3], shot.width, shot.height);
     return 2;
   }
   if (same) return Same(snapshot, shot);
+  if (fitted) return Fitted(snapshot, shot);
   return Theme(snapshot, shot, std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
                std::atoi(argv[7]));
 }

@@ -25,6 +25,10 @@ constexpr int PictureHeight = 480;
 
 // A window "fits comfortably" within this share of the usable desktop.
 constexpr int ComfortPercent = 90;
+// A window may be made smaller than the picture, which then shows scaled
+// down, but not so small that the dial is lost.
+constexpr int MinimumWindowWidth = 160;
+constexpr int MinimumWindowHeight = 120;
 
 struct Host {
   SdlHostOptions options;
@@ -99,24 +103,34 @@ bool InitVideo() {
   return true;
 }
 
-// The largest scale on the open video subsystem; 0 when there is no display.
-int MaxScaleOnDisplay(bool windowed, int comfortPercent) {
-  if (SDL_GetNumVideoDisplays() < 1) return 0;
-  int w = 0, h = 0;
+// The area the picture may take on display `index` of the open video
+// subsystem: the whole display full screen, its usable part in a window.
+// False when there is no such display.
+bool DisplayArea(int index, bool windowed, int& width, int& height) {
+  if (index < 0 || index >= SDL_GetNumVideoDisplays()) return false;
   if (windowed) {
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 0;
-    w = usable.w;
-    h = usable.h;
+    if (SDL_GetDisplayUsableBounds(index, &usable) != 0) return false;
+    width = usable.w;
+    height = usable.h;
   } else {
     SDL_DisplayMode mode{};
-    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
-    w = mode.w;
-    h = mode.h;
+    if (SDL_GetDesktopDisplayMode(index, &mode) != 0) return false;
+    width = mode.w;
+    height = mode.h;
   }
+  return width > 0 && height > 0;
+}
+
+// The largest whole-number scale on the open video subsystem, within
+// `comfortPercent` of the area: 0 when even scale 1 does not fit (the
+// picture is shown scaled down), -1 when there is no display.
+int MaxScaleOnDisplay(bool windowed, int comfortPercent) {
+  int w = 0, h = 0;
+  if (!DisplayArea(0, windowed, w, h)) return -1;
   const long long cw = static_cast<long long>(w) * comfortPercent / 100;
   const long long ch = static_cast<long long>(h) * comfortPercent / 100;
-  return std::max(1, FitScale(static_cast<int>(cw), static_cast<int>(ch), PictureWidth, PictureHeight));
+  return FitScale(static_cast<int>(cw), static_cast<int>(ch), PictureWidth, PictureHeight);
 }
 
 // --- Showing the screen ----------------------------------------------------
@@ -132,12 +146,13 @@ void Present() {
     host.reshow = true;
   }
   if (host.reshow) {
-    // A window shows the largest scale its size holds; full screen keeps
-    // the scale asked for.
-    int scale = FitScale(surface->w, surface->h, host.pictureWidth, host.pictureHeight);
-    if (!host.options.windowed && host.options.scale > 0) scale = host.options.scale;
+    // A window shows the largest scale its size holds, or the picture
+    // scaled down when even scale 1 does not fit; full screen keeps the
+    // scale asked for.
     host.at =
-        CentrePicture(surface->w, surface->h, host.pictureWidth, host.pictureHeight, std::max(scale, 1));
+        !host.options.windowed && host.options.scale > 0
+            ? CentrePicture(surface->w, surface->h, host.pictureWidth, host.pictureHeight, host.options.scale)
+            : FitPicture(surface->w, surface->h, host.pictureWidth, host.pictureHeight);
   }
 
   uint32_t values[16];
@@ -157,8 +172,15 @@ void Present() {
 
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   if (host.reshow) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  const PixelTarget target{static_cast<uint8_t*>(surface->pixels), surface->w, surface->h, surface->pitch,
-                           surface->format->BytesPerPixel};
+  const SDL_PixelFormat& format = *surface->format;
+  const PixelTarget target{static_cast<uint8_t*>(surface->pixels),
+                           surface->w,
+                           surface->h,
+                           surface->pitch,
+                           format.BytesPerPixel,
+                           format.Rmask,
+                           format.Gmask,
+                           format.Bmask};
   const PixelRect painted =
       PaintPicture(target, host.at, ScreenPixels(), ScreenWidth(), ScreenHeight(), area, values);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -372,7 +394,7 @@ bool Open(int width, int height) {
   if (!InitVideo()) return false;
 
   const int maxScale = MaxScaleOnDisplay(o.windowed, 100);
-  if (maxScale < 1 || o.scale > maxScale || width <= 0 || height <= 0) {
+  if (maxScale < 0 || o.scale > maxScale || width <= 0 || height <= 0) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
@@ -382,9 +404,21 @@ bool Open(int width, int height) {
   SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
   Uint32 flags = 0;
   if (o.windowed) {
-    const int scale = o.scale > 0 ? o.scale : MaxScaleOnDisplay(true, ComfortPercent);
-    place.w = width * scale;
-    place.h = height * scale;
+    // Exact pixels win over comfort: scale 1 wherever it fits at all.
+    const int comfortable = MaxScaleOnDisplay(true, ComfortPercent);
+    const int scale = o.scale > 0 ? o.scale : comfortable >= 1 ? comfortable : std::min(maxScale, 1);
+    if (scale >= 1) {
+      place.w = width * scale;
+      place.h = height * scale;
+    } else {
+      // A desktop smaller than the picture: a window that fits it
+      // comfortably, the picture scaled down in it.
+      int w = 0, h = 0;
+      DisplayArea(0, true, w, h);
+      const Placement fit = FitPicture(w * ComfortPercent / 100, h * ComfortPercent / 100, width, height);
+      place.w = std::max(fit.width, MinimumWindowWidth);
+      place.h = std::max(fit.height, MinimumWindowHeight);
+    }
     flags = SDL_WINDOW_RESIZABLE;
   } else {
     // Full screen is the window manager's to grant; with none (a bare X
@@ -398,7 +432,7 @@ bool Open(int width, int height) {
     return false;
   }
   SetWindowIcon(host.window);
-  if (o.windowed) SDL_SetWindowMinimumSize(host.window, width, height);
+  if (o.windowed) SDL_SetWindowMinimumSize(host.window, MinimumWindowWidth, MinimumWindowHeight);
   SDL_ShowCursor(o.windowed ? SDL_ENABLE : SDL_DISABLE);
 
   // Only keys and the window's own events wake the clock.
@@ -427,7 +461,7 @@ void InstallSdlHost(const SdlHostOptions& options) {
 
 int SdlMaxScale(bool windowed) {
   SetHints(windowed);
-  if (!InitVideo()) return 0;
+  if (!InitVideo()) return -1;
   const int scale = MaxScaleOnDisplay(windowed, 100);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return scale;

@@ -7,9 +7,10 @@
 // The picture is shown at a whole-number scale with square pixels, centred
 // on black: full screen by default, the largest scale the display holds; in
 // a window, the largest that fits comfortably, and again the largest that
-// fits whenever the window is resized. Only what changed is sent to the
-// window; a palette change re-shows the whole picture from the screen's
-// memory, as does an exposure.
+// fits whenever the window is resized. A screen or window smaller than the
+// picture shows all of it scaled down (picture.h). Only what changed is sent
+// to the window; a palette change re-shows the whole picture from the
+// screen's memory, as does an exposure.
 #pragma once
 
 struct SdlHostOptions {
@@ -28,6 +29,6 @@ void InstallSdlHost(const SdlHostOptions& options);
 
 // The largest scale the display allows for the 640 x 480 picture, full
 // screen or in a window; for a caller that wants to reject a `scale` before
-// opening. At least 1 when a display can be opened (a display smaller than
-// the picture shows its middle), 0 when none can.
+// opening. 0 when the display is smaller than the picture (which is then
+// shown scaled down, and at no `scale`), -1 when no display can be opened.
 int SdlMaxScale(bool windowed);
