@@ -132,14 +132,10 @@ void ExpectPalette(const IndexedImage& image, const Rgb6 shown[16]) {
 }
 
 void ExpectTheme(const Rgb6 shown[16], const PaletteEntry table[15]) {
-  for (int c = 1; c <= 14; ++c) {
-    EXPECT_EQ(shown[c].red, table[c].Red) << "colour " << c;
-    EXPECT_EQ(shown[c].green, table[c].Green) << "colour " << c;
-    EXPECT_EQ(shown[c].blue, table[c].Blue) << "colour " << c;
-  }
-  EXPECT_EQ((std::vector<int>{shown[0].red, shown[0].green, shown[0].blue}), (std::vector<int>{0, 0, 0}));
-  EXPECT_EQ((std::vector<int>{shown[15].red, shown[15].green, shown[15].blue}),
-            (std::vector<int>{63, 63, 63}));
+  for (int c = 1; c <= 14; ++c)
+    EXPECT_EQ(shown[c], (Rgb6{table[c].Red, table[c].Green, table[c].Blue})) << "colour " << c;
+  EXPECT_EQ(shown[0], (Rgb6{0, 0, 0}));
+  EXPECT_EQ(shown[15], (Rgb6{63, 63, 63}));
 }
 
 // --- Bad usage --------------------------------------------------------------

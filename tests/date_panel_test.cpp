@@ -71,8 +71,8 @@ TEST(DatePanelTest, LinesAndTheirLeftEdges) {
     OpenClockScreen();
     TestClock().Set(c.year, c.month, c.day, c.hour, 30, 0);
     ShowDate();
-    EXPECT_TRUE(SameScreen(Snapshot(), expected)) << c.dayLine << " " << c.date << " (widths " << TextWidth(c.dayLine)
-                                        << ", " << TextWidth(c.date) << ")";
+    EXPECT_TRUE(SameScreen(Snapshot(), expected)) << c.dayLine << " " << c.date << " (widths "
+                                                  << TextWidth(c.dayLine) << ", " << TextWidth(c.date) << ")";
     EXPECT_TRUE(ShownPanel.shown);
     EXPECT_EQ(ShownPanel.year, c.year);
     EXPECT_EQ(ShownPanel.month, c.month);
@@ -134,7 +134,8 @@ TEST(DatePanelTest, RewriteAtMidnightShowsOnlyTheNewDay) {
     DrawClockFace();
     TestClock().now = midnight;
     ShowDate();
-    EXPECT_TRUE(SameScreen(rewritten, Snapshot())) << "midnight after " << c.day << "." << c.month << "." << c.year;
+    EXPECT_TRUE(SameScreen(rewritten, Snapshot()))
+        << "midnight after " << c.day << "." << c.month << "." << c.year;
     EXPECT_FALSE(ShownPanel.pm);
   }
 }

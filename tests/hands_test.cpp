@@ -20,13 +20,6 @@ HandPoints HandsAt(int hour, int minute, int second, int hundredths = 0) {
   return h;
 }
 
-bool operator==(const HandPoints& a, const HandPoints& b) {
-  return a.HourTipX == b.HourTipX && a.HourTipY == b.HourTipY && a.MinuteTipX == b.MinuteTipX &&
-         a.MinuteTipY == b.MinuteTipY && a.SecondTipX == b.SecondTipX && a.SecondTipY == b.SecondTipY &&
-         a.HourTailX == b.HourTailX && a.HourTailY == b.HourTailY && a.MinuteTailX == b.MinuteTailX &&
-         a.MinuteTailY == b.MinuteTailY && a.SecondTailX == b.SecondTailX && a.SecondTailY == b.SecondTailY;
-}
-
 TEST(HandsTest, EndPointsAt640x480) {
   struct Case {
     int hour, minute, second;
@@ -63,8 +56,8 @@ TEST(HandsTest, EndPointsAt640x480) {
 
 TEST(HandsTest, TimesThatMustGiveTheSamePoints) {
   OpenClockScreen();
-  EXPECT_TRUE(HandsAt(23, 59, 59) == HandsAt(11, 59, 59));
-  EXPECT_TRUE(HandsAt(10, 10, 30, 0) == HandsAt(10, 10, 30, 99));
+  EXPECT_EQ(HandsAt(23, 59, 59), HandsAt(11, 59, 59));
+  EXPECT_EQ(HandsAt(10, 10, 30, 0), HandsAt(10, 10, 30, 99));
 
   // The seconds move the second hand only.
   HandPoints early = HandsAt(10, 10, 0), late = HandsAt(10, 10, 59);
@@ -72,7 +65,7 @@ TEST(HandsTest, TimesThatMustGiveTheSamePoints) {
   early.SecondTipY = late.SecondTipY;
   early.SecondTailX = late.SecondTailX;
   early.SecondTailY = late.SecondTailY;
-  EXPECT_TRUE(early == late);
+  EXPECT_EQ(early, late);
 }
 
 TEST(HandsTest, DownwardLengthsFollowTheVerticalRadius) {

@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -49,13 +48,6 @@ long StatusKiB(const std::string& field) {
 }
 
 size_t HeapInUse() { return mallinfo2().uordblks; }
-
-std::string Describe(const LocalTime& t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
-  return text;
-}
 
 // What one hand adds to the screen in XOR mode: pixel index and XOR value.
 struct XorPixel {
@@ -263,7 +255,8 @@ TEST(LongRunTest, AMonthOfClockTimeDrawsEveryPassExactlyAndKeepsMemoryFlat) {
   measure();  // reading /proc the first time keeps some buffers of the library's
   clock.onWait = [&] {
     const testing::AssertionResult exact = reference.Check(clock.now);
-    if (!exact && ++failures <= 5) ADD_FAILURE() << Describe(clock.now) << ": " << exact.message();
+    if (!exact && ++failures <= 5)
+      ADD_FAILURE() << testing::PrintToString(clock.now) << ": " << exact.message();
     if (++passes == 3000) afterDay = measure();  // a day in: what the run needs is allocated
     if (failures > 5 || !script.Step()) {
       atEnd = measure();

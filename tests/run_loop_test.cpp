@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -66,13 +65,6 @@ Screen Expected(const Screen& under, const LocalTime& moment) {
   return expected;
 }
 
-std::string Describe(const LocalTime& t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
-  return text;
-}
-
 TEST(RunLoopTest, HandsShowTheirColourOverBlackTheXorOverColoursAndLeaveNothingBehind) {
   OpenClockScreen();
   Paint(550, 120, 600, 140, 6);  // under the hour hand's tip at 3:00
@@ -107,10 +99,10 @@ TEST(RunLoopTest, HandsShowTheirColourOverBlackTheXorOverColoursAndLeaveNothingB
     if (wait < 4 && pixels[wait] != nullptr) {
       for (const Pixel& p : *pixels[wait]) {
         EXPECT_EQ(GetPixel(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y)), p.colour)
-            << "(" << p.x << ", " << p.y << ") at " << Describe(clock.now);
+            << "(" << p.x << ", " << p.y << ") at " << testing::PrintToString(clock.now);
       }
     }
-    EXPECT_TRUE(SameScreen(Snapshot(), Expected(under, clock.now))) << Describe(clock.now);
+    EXPECT_TRUE(SameScreen(Snapshot(), Expected(under, clock.now))) << testing::PrintToString(clock.now);
     switch (wait++) {
       case 0: clock.Advance(1); break;
       case 1: clock.Advance(58); break;
@@ -247,12 +239,12 @@ TEST(RunLoopTest, EightDaysOfClockTimeWithEveryKindOfMissedMoment) {
   size_t next = 0;
   clock.onWait = [&] {
     if (next == s.Steps().size()) {  // the loop should have ended
-      ADD_FAILURE() << "still running at " << Describe(clock.now);
+      ADD_FAILURE() << "still running at " << testing::PrintToString(clock.now);
       PushKeystroke('q');
       clock.Advance(1);
       return;
     }
-    const std::string at = Describe(shown);
+    const std::string at = testing::PrintToString(shown);
     EXPECT_TRUE(SameScreen(Snapshot(), Expected(face, shown))) << at;
     EXPECT_TRUE(ShownPanel.shown) << at;
     EXPECT_EQ(ShownPanel.year, shown.year) << at;
@@ -262,12 +254,10 @@ TEST(RunLoopTest, EightDaysOfClockTimeWithEveryKindOfMissedMoment) {
     EXPECT_EQ(ThemeNumber, expectedTheme) << at;
     for (int colour = 1; colour <= 14; ++colour) {
       const PaletteEntry& row = ThemeTable(expectedTheme)[colour];
-      const Rgb6 c = ShownColour(colour);
-      EXPECT_TRUE(c.red == row.Red && c.green == row.Green && c.blue == row.Blue)
-          << at << " colour " << colour;
+      EXPECT_EQ(ShownColour(colour), (Rgb6{row.Red, row.Green, row.Blue})) << at << " colour " << colour;
     }
-    EXPECT_TRUE(ColourRegister(0).red == background.red && ColourRegister(0).blue == background.blue);
-    EXPECT_TRUE(ColourRegister(63).red == white.red && ColourRegister(63).green == white.green);
+    EXPECT_EQ(ColourRegister(0), background) << at;
+    EXPECT_EQ(ColourRegister(63), white) << at;
 
     const Step& step = s.Steps()[next++];
     SetCtrlHeld(step.ctrl);

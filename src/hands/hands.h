@@ -12,6 +12,7 @@ struct HandPoints {
   int32_t HourTailX, HourTailY;
   int32_t MinuteTailX, MinuteTailY;
   int32_t SecondTailX, SecondTailY;
+  bool operator==(const HandPoints&) const = default;
 };
 
 // Reads the clock (GetTime) and fills all twelve fields; keeps nothing.

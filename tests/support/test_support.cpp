@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -34,7 +35,8 @@ std::string WritePicture(const std::filesystem::path& path, std::span<const uint
     image.palette[i] = {Intensity8(shown.red), Intensity8(shown.green), Intensity8(shown.blue)};
   }
   std::string error;
-  if (!WritePngSnapshot(path.string(), image, error)) return path.string() + " could not be written: " + error;
+  if (!WritePngSnapshot(path.string(), image, error))
+    return path.string() + " could not be written: " + error;
   return path.string();
 }
 
@@ -43,12 +45,13 @@ std::string KeepPictures(std::span<const uint8_t> actual, std::span<const uint8_
   const char* folder = std::getenv("DESKCLOCK_TEST_OUTPUT");
   if (folder == nullptr || *folder == '\0') return "no pictures: DESKCLOCK_TEST_OUTPUT names no folder";
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = test == nullptr ? "outside-a-test"
-                                     : std::string(test->test_suite_name()) + "." + test->name();
+  std::string name =
+      test == nullptr ? "outside-a-test" : std::string(test->test_suite_name()) + "." + test->name();
   std::replace(name.begin(), name.end(), '/', '_');  // parameterised names
   static std::map<std::string, int> kept;
   const int n = ++kept[name];
-  if (n > PicturesPerTest) return "no more pictures: the first " + std::to_string(PicturesPerTest) + " are kept";
+  if (n > PicturesPerTest)
+    return "no more pictures: the first " + std::to_string(PicturesPerTest) + " are kept";
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) return std::string("no pictures: ") + folder + ": " + error.message();
@@ -60,6 +63,24 @@ std::string KeepPictures(std::span<const uint8_t> actual, std::span<const uint8_
 void ThrowHalt(int code) { throw HaltCalled{code}; }
 
 }  // namespace
+
+void PrintTo(const Rgb6& colour, std::ostream* out) {
+  *out << "Rgb6{" << int{colour.red} << ", " << int{colour.green} << ", " << int{colour.blue} << "}";
+}
+
+void PrintTo(const LocalTime& t, std::ostream* out) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%02d, day of the week %d", t.year, t.month,
+                t.day, t.hour, t.minute, t.second, t.hundredths, t.dayOfWeek);
+  *out << text;
+}
+
+void PrintTo(const HandPoints& h, std::ostream* out) {
+  *out << "hour (" << h.HourTipX << ", " << h.HourTipY << ") tail (" << h.HourTailX << ", " << h.HourTailY
+       << "), minute (" << h.MinuteTipX << ", " << h.MinuteTipY << ") tail (" << h.MinuteTailX << ", "
+       << h.MinuteTailY << "), second (" << h.SecondTipX << ", " << h.SecondTipY << ") tail ("
+       << h.SecondTailX << ", " << h.SecondTailY << ")";
+}
 
 void InstallThrowingHalt() { SetHaltHandler(ThrowHalt); }
 
@@ -92,7 +113,8 @@ std::span<const uint8_t> LiveScreen() {
 testing::AssertionResult SameScreen(std::span<const uint8_t> actual, std::span<const uint8_t> expected,
                                     int width) {
   testing::AssertionResult same = SamePixels(actual, expected, width);
-  if (!same && actual.size() == expected.size() && width > 0 && actual.size() % static_cast<size_t>(width) == 0)
+  if (!same && actual.size() == expected.size() && width > 0 &&
+      actual.size() % static_cast<size_t>(width) == 0)
     same << "; pictures: " << KeepPictures(actual, expected, width);
   return same;
 }

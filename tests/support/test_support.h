@@ -11,8 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "hands/hands.h"
 #include "platform/graph/graph_host.h"  // ScreenWidth
 #include "platform/host/services_host.h"
+
+// How GoogleTest prints the library's values when a comparison fails.
+void PrintTo(const Rgb6& colour, std::ostream* out);
+void PrintTo(const LocalTime& time, std::ostream* out);
+void PrintTo(const HandPoints& hands, std::ostream* out);
 
 // Thrown by the tests' Halt handler in place of ending the process.
 struct HaltCalled {
@@ -34,12 +40,14 @@ std::span<const uint8_t> LiveScreen();
 // pixel; when not, how many pixels differ, the box that holds them and the
 // first of them. For any kind of pixel: colour numbers, or a window's.
 template <typename Pixel>
-testing::AssertionResult SamePixels(std::span<const Pixel> actual, std::span<const Pixel> expected, int width) {
+testing::AssertionResult SamePixels(std::span<const Pixel> actual, std::span<const Pixel> expected,
+                                    int width) {
   if (actual.size() == expected.size() && std::equal(actual.begin(), actual.end(), expected.begin()))
     return testing::AssertionSuccess();
   if (actual.size() != expected.size() || width <= 0 || actual.size() % static_cast<size_t>(width) != 0)
-    return testing::AssertionFailure() << "the pictures differ in size: " << actual.size() << " pixels, expected "
-                                       << expected.size() << " (" << width << " to a row)";
+    return testing::AssertionFailure()
+           << "the pictures differ in size: " << actual.size() << " pixels, expected " << expected.size()
+           << " (" << width << " to a row)";
   const size_t w = static_cast<size_t>(width);
   size_t differing = 0, first = 0, x1 = w, y1 = actual.size(), x2 = 0, y2 = 0;
   for (size_t i = 0; i < actual.size(); ++i) {
@@ -58,10 +66,10 @@ testing::AssertionResult SamePixels(std::span<const Pixel> actual, std::span<con
     return text.str();
   };
   return testing::AssertionFailure() << differing << " of " << w << " x " << actual.size() / w
-                                     << " pixels differ, within (" << x1 << ", " << y1 << ") - (" << x2 << ", "
-                                     << y2 << "), " << x2 - x1 + 1 << " x " << y2 - y1 + 1 << "; the first, at ("
-                                     << first % w << ", " << first / w << "), is " << value(actual[first])
-                                     << ", expected " << value(expected[first]);
+                                     << " pixels differ, within (" << x1 << ", " << y1 << ") - (" << x2
+                                     << ", " << y2 << "), " << x2 - x1 + 1 << " x " << y2 - y1 + 1
+                                     << "; the first, at (" << first % w << ", " << first / w << "), is "
+                                     << value(actual[first]) << ", expected " << value(expected[first]);
 }
 
 // Whether two whole screens of colour numbers, `width` to a row, are the same

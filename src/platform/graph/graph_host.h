@@ -9,6 +9,7 @@
 
 struct Rgb6 {  // one VGA colour register: 6-bit intensities
   uint8_t red, green, blue;
+  bool operator==(const Rgb6&) const = default;
 };
 
 // The damage since it was last taken: a rectangle of pixels that changed

@@ -10,6 +10,7 @@
 struct LocalTime {
   int year, month, day, dayOfWeek;  // dayOfWeek 0 = Sunday
   int hour, minute, second, hundredths;
+  bool operator==(const LocalTime&) const = default;
 };
 
 constexpr int CtrlStepMs = 16;
