@@ -5,8 +5,11 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <string_view>
 #include <vector>
 
+#include "app/startup.h"
+#include "platform/formats/bgi_image.h"
 #include "platform/graph/graph_host.h"
 #include "support/test_support.h"
 
@@ -231,6 +234,168 @@ TEST(GraphSafetyTest, HugeShapesDrawTheirOnScreenPartExactly) {
     }
     EXPECT_GE(count, 1) << x;
   }
+}
+
+// --- Refused arguments -------------------------------------------------------
+
+// What a call could have changed, as drawing and reading back show it: the
+// colour, background, fill, line, write mode, viewport and text style all
+// mark the screen the probe draws; the registers and the mode are read.
+struct Observed {
+  std::vector<uint8_t> screen;
+  std::vector<Rgb6> registers;
+  std::vector<int> palette;  // the register each colour 0-15 is shown through
+  int colour = 0, maxX = 0, maxY = 0;
+  uint16_t xAspect = 0, yAspect = 0;
+  int reopenedMaxX = 0, reopenedMaxY = 0;  // what the registered driver opens
+  bool operator==(const Observed&) const = default;
+};
+
+Observed Probe() {
+  Observed o;
+  o.colour = GetColor();
+  Bar(-3, -3, 120, 90);
+  Line(-5, 3, 500, 260);  // across the bar and out of the viewport
+  Line(30, 200, 30, -10);
+  Circle(200, 120, 70);
+  FillEllipse(300, 200, 40, 20);
+  OutTextXY(5, 100, "Ab1");
+  o.screen = Snapshot();
+  for (int r = 0; r < 256; ++r) o.registers.push_back(ColourRegister(r));
+  for (int c = 0; c < 16; ++c) o.palette.push_back(RegisterOfColour(c));
+  o.maxX = GetMaxX();
+  o.maxY = GetMaxY();
+  GetAspectRatio(o.xAspect, o.yAspect);
+  int16_t driver = VGA, mode = VGAHi;
+  InitGraph(driver, mode, "");
+  o.reopenedMaxX = GetMaxX();
+  o.reopenedMaxY = GetMaxY();
+  return o;
+}
+
+void ExpectSame(const Observed& actual, const Observed& expected) {
+  EXPECT_TRUE(SameScreen(actual.screen, expected.screen, 640)) << "the probe's drawing";
+  EXPECT_EQ(actual.registers, expected.registers);
+  EXPECT_EQ(actual.palette, expected.palette);
+  EXPECT_EQ(actual.colour, expected.colour);
+  EXPECT_EQ((std::vector<int>{actual.maxX, actual.maxY, actual.xAspect, actual.yAspect}),
+            (std::vector<int>{expected.maxX, expected.maxY, expected.xAspect, expected.yAspect}));
+  EXPECT_EQ((std::vector<int>{actual.reopenedMaxX, actual.reopenedMaxY}),
+            (std::vector<int>{expected.reopenedMaxX, expected.reopenedMaxY}));
+}
+
+// Every setting away from its default, so that a refusal that resets one
+// shows as well as one that takes the bad value.
+void Settings() {
+  static const uint8_t Checker[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+  OpenClockScreen();
+  SetViewPort(20, 10, 400, 300, ClipOn);
+  SetColor(9);
+  SetBkColor(3);
+  SetFillPattern(Checker, 12);
+  SetLineStyle(4, 0xF0F0, ThickWidth);
+  SetWriteMode(XORPut);
+  SetTextStyle(SmallFont, VertDir, 3);
+  SetRGBPalette(60, 1, 2, 3);
+  ASSERT_EQ(GraphResult(), grOk);
+}
+
+// Each refusal: the code it leaves, and nothing else changed. Beside it, the
+// nearest call that is accepted, which must change what the probe sees, so
+// that "nothing changed" is not merely a probe that sees nothing; and which
+// leaves the refusal's code standing.
+TEST(GraphResultTest, ARefusedCallLeavesItsCodeAndChangesNothing) {
+  static const uint8_t Stripes[8] = {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0};
+  static std::vector<uint8_t> damaged, small, damagedFont;
+  damaged = BuildDriverImage({640, 480, 10000, 10000, 16});
+  damaged.back() ^= 1;
+  small = BuildDriverImage({320, 200, 8333, 10000, 16});
+  damagedFont.assign(BuiltinImages.small.data, BuiltinImages.small.data + BuiltinImages.small.size);
+  damagedFont[damagedFont.size() / 2] ^= 0x40;
+
+  struct Refusal {
+    const char* call;
+    std::function<void()> refused, accepted;
+    int16_t result;
+  };
+  auto initGraph = [](int16_t driver, int16_t mode, int16_t expectDriver) {
+    return [=] {
+      int16_t d = driver, m = mode;
+      InitGraph(d, m, "");
+      EXPECT_EQ(d, expectDriver) << "InitGraph's driver";
+    };
+  };
+  const Refusal refusals[] = {
+      {"SetRGBPalette(-1)", [] { SetRGBPalette(-1, 5, 5, 5); }, [] { SetRGBPalette(0, 5, 5, 5); }, grError},
+      {"SetRGBPalette(256)", [] { SetRGBPalette(256, 5, 5, 5); }, [] { SetRGBPalette(255, 5, 5, 5); },
+       grError},
+      {"SetColor(-1)", [] { SetColor(-1); }, [] { SetColor(0); }, grError},
+      {"SetColor(16)", [] { SetColor(16); }, [] { SetColor(15); }, grError},
+      {"SetBkColor(-1)", [] { SetBkColor(-1); }, [] { SetBkColor(0); }, grError},
+      {"SetBkColor(16)", [] { SetBkColor(16); }, [] { SetBkColor(15); }, grError},
+      {"SetFillStyle(2, 4)", [] { SetFillStyle(2, 4); }, [] { SetFillStyle(SolidFill, 4); }, grError},
+      {"SetFillStyle(SolidFill, 16)", [] { SetFillStyle(SolidFill, 16); },
+       [] { SetFillStyle(SolidFill, 15); }, grError},
+      {"SetFillStyle(EmptyFill, -1)", [] { SetFillStyle(EmptyFill, -1); }, [] { SetFillStyle(EmptyFill, 0); },
+       grError},
+      {"SetFillPattern(nullptr)", [] { SetFillPattern(nullptr, 4); }, [] { SetFillPattern(Stripes, 4); },
+       grError},
+      {"SetFillPattern(16)", [] { SetFillPattern(Stripes, 16); }, [] { SetFillPattern(Stripes, 15); },
+       grError},
+      {"SetLineStyle(1)", [] { SetLineStyle(1, 0, ThickWidth); },
+       [] { SetLineStyle(SolidLn, 0, ThickWidth); }, grError},
+      {"SetLineStyle(thickness 2)", [] { SetLineStyle(SolidLn, 0, 2); },
+       [] { SetLineStyle(SolidLn, 0, NormWidth); }, grError},
+      {"SetWriteMode(2)", [] { SetWriteMode(2); }, [] { SetWriteMode(CopyPut); }, grError},
+      {"SetWriteMode(-1)", [] { SetWriteMode(-1); }, [] { SetWriteMode(CopyPut); }, grError},
+      {"SetViewPort(x1 < 0)", [] { SetViewPort(-1, 0, 100, 100, ClipOn); },
+       [] { SetViewPort(0, 0, 100, 100, ClipOn); }, grError},
+      {"SetViewPort(x1 > x2)", [] { SetViewPort(50, 0, 40, 100, ClipOn); },
+       [] { SetViewPort(40, 0, 50, 100, ClipOn); }, grError},
+      {"SetViewPort(y1 > y2)", [] { SetViewPort(0, 60, 100, 50, ClipOn); },
+       [] { SetViewPort(0, 50, 100, 60, ClipOn); }, grError},
+      {"SetViewPort(x2 off the screen)", [] { SetViewPort(0, 0, 640, 100, ClipOff); },
+       [] { SetViewPort(0, 0, 639, 100, ClipOff); }, grError},
+      {"SetViewPort(y2 off the screen)", [] { SetViewPort(0, 0, 100, 480, ClipOn); },
+       [] { SetViewPort(0, 0, 100, 479, ClipOn); }, grError},
+      {"InitGraph(driver 0)", initGraph(0, VGAHi, grInvalidMode), initGraph(VGA, VGAHi, VGA), grInvalidMode},
+      {"InitGraph(mode 1)", initGraph(VGA, 1, grInvalidMode), initGraph(VGA, VGAHi, VGA), grInvalidMode},
+      {"RegisterBGIdriver(damaged)",
+       [] { EXPECT_EQ(RegisterBGIdriver(damaged.data(), damaged.size()), grInvalidDriver); },
+       [] { EXPECT_EQ(RegisterBGIdriver(small.data(), small.size()), VGA); }, grInvalidDriver},
+      {"RegisterBGIdriver(nothing)", [] { EXPECT_EQ(RegisterBGIdriver(nullptr, 0), grInvalidDriver); },
+       [] { EXPECT_EQ(RegisterBGIdriver(small.data(), small.size()), VGA); }, grInvalidDriver},
+      // Registering a font again changes nothing to be seen: no accepted twin.
+      {"RegisterBGIfont(damaged)",
+       [] { EXPECT_EQ(RegisterBGIfont(damagedFont.data(), damagedFont.size()), grInvalidFont); }, nullptr,
+       grInvalidFont},
+  };
+  Settings();
+  const Observed before = Probe();
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.call);
+    Settings();
+    r.refused();
+    EXPECT_EQ(GraphResult(), r.result);
+    EXPECT_EQ(GraphResult(), grOk) << "GraphResult clears the code";
+    ExpectSame(Probe(), before);
+    if (!r.accepted) continue;
+
+    Settings();
+    r.accepted();
+    EXPECT_EQ(GraphResult(), grOk) << "the accepted call";
+    EXPECT_FALSE(Probe() == before) << "the probe does not see what the accepted call changes";
+
+    Settings();
+    r.refused();
+    r.accepted();
+    const bool clears = std::string_view(r.call).starts_with("InitGraph");
+    EXPECT_EQ(GraphResult(), clears ? int16_t{grOk} : r.result) << "after the accepted call";
+  }
+  // A closed screen has no viewport to set.
+  CloseGraph();
+  SetViewPort(0, 0, 10, 10, ClipOn);
+  EXPECT_EQ(GraphResult(), grError);
 }
 
 }  // namespace

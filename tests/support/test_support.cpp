@@ -56,7 +56,7 @@ std::string KeepPictures(std::span<const uint8_t> actual, std::span<const uint8_
   std::filesystem::create_directories(folder, error);
   if (error) return std::string("no pictures: ") + folder + ": " + error.message();
   const std::filesystem::path stem = std::filesystem::path(folder) / (name + "-" + std::to_string(n));
-  return WritePicture(stem.string() + "-actual.png", actual, width) + " and " +
+  return "pictures: " + WritePicture(stem.string() + "-actual.png", actual, width) + " and " +
          WritePicture(stem.string() + "-expected.png", expected, width);
 }
 
@@ -115,7 +115,7 @@ testing::AssertionResult SameScreen(std::span<const uint8_t> actual, std::span<c
   testing::AssertionResult same = SamePixels(actual, expected, width);
   if (!same && actual.size() == expected.size() && width > 0 &&
       actual.size() % static_cast<size_t>(width) == 0)
-    same << "; pictures: " << KeepPictures(actual, expected, width);
+    same << "; " << KeepPictures(actual, expected, width);
   return same;
 }
 

@@ -20,19 +20,29 @@
 #include <cstdint>      // fixed-width types of the library's interface
 #include <string_view>  // texts, as byte strings
 
-// Result codes, as GraphResult reports them.
+// Result codes, as GraphResult reports them. A call that refuses its
+// arguments records its code and changes nothing else: the screen, the
+// registers and every setting stay as they were. Two go on all the same:
+// SetTextStyle, with font 0, and InitGraph refused by the display, which has
+// closed the screen that was open. A call that succeeds leaves the code as it
+// was (InitGraph alone clears it), so one GraphResult after a run of calls
+// tells whether any of them was refused.
 enum GraphError : int16_t {
   grOk = 0,
-  grNoInitGraph = -1,
-  grNotDetected = -2,
-  grFileNotFound = -3,
-  grInvalidDriver = -4,
-  grNoLoadMem = -5,
-  grFontNotFound = -8,
-  grInvalidMode = -10,
-  grError = -11,
-  grInvalidFont = -13,
-  grInvalidFontNum = -14,
+  grNoInitGraph = -1,      // not used: calls on a closed screen do nothing
+  grNotDetected = -2,      // InitGraph: the display could not be opened
+  grFileNotFound = -3,     // InitGraph: no driver registered
+  grInvalidDriver = -4,    // RegisterBGIdriver: not a driver image, or damaged
+  grNoLoadMem = -5,        // not used: memory is not rationed
+  grFontNotFound = -8,     // SetTextStyle: a stroked font not registered
+  grInvalidMode = -10,     // InitGraph: a driver or mode other than VGA, VGAHi
+  grError = -11,           // a setting out of range: SetRGBPalette's register,
+                           // a colour outside 0-15, an unknown fill, line style,
+                           // thickness or write mode, no fill pattern, and
+                           // SetViewPort off the screen, inverted or on a
+                           // closed screen
+  grInvalidFont = -13,     // RegisterBGIfont: not a font image, or damaged
+  grInvalidFontNum = -14,  // SetTextStyle: a font number other than 0-2
 };
 
 // Drivers, modes, fonts, styles and write modes the clock names.
