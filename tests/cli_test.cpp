@@ -379,8 +379,8 @@ TEST_F(CliTest, ASnapshotThatCannotBeWrittenExits1AndSaysWhy) {
   const std::string file = Path("plain-file");
   { std::ofstream(file) << "x"; }
   const Case cases[] = {
-      {Path("no-such-folder/shot.png"), "No such file or directory"},
-      {file + "/shot.png", "Not a directory"},
+      {Path("no-such-folder/shot.png"), "no such folder"},
+      {file + "/shot.png", "not a folder"},
   };
   for (const Case& c : cases) {
     const Outcome run = Deskclock({"--snapshot", c.path, "--at", "2025-06-21 10:08:36"});
