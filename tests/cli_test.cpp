@@ -1,16 +1,22 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/cli.h"
 #include "app/main_sequence.h"
+#include "app/quote.h"
 #include "common/clock_state.h"
 #include "platform/formats/png_snapshot.h"
 #include "platform/graph/graph_host.h"
@@ -61,6 +67,11 @@ void RecordingInstall(bool windowed, int scale, long long offset) {
 int LargestScale(bool) { return host.largest; }
 
 const LiveHost Host{RecordingInstall, LargestScale};
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 struct Outcome {
   int code;
@@ -182,6 +193,19 @@ TEST_F(CliTest, BadUsageNamesTheProblemOnOneLineAndExits2) {
       {{"--snapshot", ""}, "--snapshot needs a file name"},
       {{"--snapshot", shot, "--window"}, "--window makes no sense with --snapshot"},
       {{"--scale", "1", "--snapshot", shot}, "--scale makes no sense with --snapshot"},
+      {{"--", "--window"}, "unexpected argument '--window': deskclock takes no arguments"},
+      {{"--window", "--", "-x"}, "unexpected argument '-x'"},
+      {{"--scale", "0x2"}, "--scale: '0x2' is not a whole number of 1 or more"},
+      {{"--scale", " 2"}, "--scale: ' 2' is not a whole number"},
+      {{"--scale", ""}, "--scale: '' is not a whole number"},
+      {{"--scale", "99999999999999999999"}, "--scale: '99999999999999999999' is too large; at most 4 fits"},
+      // What the user typed is shown escaped and cut, never as it came.
+      {{"--theme", "red\n\x1b[2J"}, "--theme: 'red\\n\\x1b[2J' is not one of"},
+      {{"--theme", "\xff\xc0\x9b"}, "'\\xff\\xc0\\x9b' is not one of"},
+      {{"--theme", std::string(100000, 'x')}, "--theme: 'xxxxxxxxxx"},
+      {{"--at", "\x1b]0;pwned\x07"}, "--at: '\\x1b]0;pwned\\x07' is not a date"},
+      {{"--frobnicate=\r\x1b[1A"}, "unknown option '--frobnicate=\\r\\x1b[1A'"},
+      {{std::string(300, '\t')}, "unexpected argument '\\t\\t"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -192,6 +216,9 @@ TEST_F(CliTest, BadUsageNamesTheProblemOnOneLineAndExits2) {
     EXPECT_EQ(message.rfind("deskclock: ", 0), 0u) << message;
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     EXPECT_EQ(message.back(), '\n');
+    EXPECT_LE(message.size(), 200u);
+    EXPECT_TRUE(std::none_of(message.begin(), message.end() - 1, [](char c) { return c >= 0 && c < ' '; }))
+        << message;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(host.installs, 0) << "a window was asked for";
     EXPECT_FALSE(GraphIsOpen());
@@ -244,6 +271,152 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_TRUE(version.out.rfind("deskclock ", 0) == 0 && version.out.back() == '\n') << version.out;
   EXPECT_NE(version.out.find_first_of("0123456789"), std::string::npos) << version.out;
   EXPECT_EQ(host.installs, 0);
+}
+
+TEST_F(CliTest, HelpFitsEightyColumns) {
+  const Outcome help = Deskclock({"--help"});
+  std::istringstream lines(help.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+// A stream that refuses every byte, as standard output on a full disk does.
+class FullStream : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override {
+    errno = ENOSPC;
+    return traits_type::eof();
+  }
+};
+
+TEST_F(CliTest, HelpOrVersionThatCannotBeWrittenExits1AndSaysWhy) {
+  for (const char* flag : {"--help", "--version"}) {
+    FullStream full;
+    std::ostream out(&full);
+    std::ostringstream err;
+    const char* argv[] = {"deskclock", flag};
+    EXPECT_EQ(DeskclockMain(2, argv, Host, out, err), 1) << flag;
+    EXPECT_EQ(err.str(), "deskclock: write error: No space left on device\n") << flag;
+  }
+}
+
+TEST_F(CliTest, ScaleIsDecimalDigitsAndNothingElse) {
+  host.largest = 20;
+  struct Case {
+    const char* text;
+    int scale;  // 0: refused
+  };
+  const Case cases[] = {
+      {"010", 10}, {"08", 8},  {"2", 2},      {"0x2", 0}, {" 2", 0}, {"2 ", 0},  {"+2", 0},
+      {"", 0},     {"1e1", 0}, {"\u0663", 0}, {"2.0", 0}, {"0", 0},  {"000", 0}, {"21", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    host.installs = 0;
+    const Outcome run = Deskclock({"--scale", c.text});
+    if (c.scale > 0) {
+      EXPECT_EQ(run.code, 0) << run.err;
+      EXPECT_EQ(host.scale, c.scale);
+    } else {
+      EXPECT_EQ(run.code, 2);
+      EXPECT_EQ(host.installs, 0);
+    }
+  }
+}
+
+TEST(QuoteTest, ShowsControlsEscapedAndCutsOnACharacterBoundary) {
+  struct Case {
+    std::string value;
+    size_t budget;
+    std::string quoted;
+  };
+  const std::string cyrillic = "\u0416\u0416\u0416\u0416\u0416";  // five two-byte letters
+  const Case cases[] = {
+      {"red", 72, "'red'"},
+      {"", 72, "''"},
+      {"a\\b", 72, "'a\\\\b'"},
+      {"\n\r\t\x1b\x7f", 72, "'\\n\\r\\t\\x1b\\x7f'"},
+      {"\xc2\x9b", 72, "'\\xc2\\x9b'"},  // C1 control: a CSI to some terminals
+      {"\xff\xc0\x80\xed\xa0\x80", 72, "'\\xff\\xc0\\x80\\xed\\xa0\\x80'"},  // not UTF-8
+      {"\xe2\x82", 72, "'\\xe2\\x82'"},                                      // cut short
+      {cyrillic, 12, "'" + cyrillic + "'"},                                  // exactly fits
+      {cyrillic, 11, "'\u0416\u0416\u0416\u2026'"},                          // 2 + 6 + 3 bytes
+      {cyrillic, 10, "'\u0416\u0416\u2026'"},                                // never half a letter
+      {"abcdefghij", 9, "'abcd\u2026'"},
+      {"\n\n\n\n", 8, "'\\n\u2026'"},  // never half an escape
+  };
+  for (const Case& c : cases) {
+    const std::string quoted = Quoted(c.value, c.budget);
+    EXPECT_EQ(quoted, c.quoted) << testing::PrintToString(c.value) << " in " << c.budget;
+    EXPECT_LE(quoted.size(), c.budget);
+  }
+  EXPECT_EQ(OneLine("a\\b\nc", 200), "a\\b\\nc");
+  EXPECT_EQ(OneLine(std::string(300, 'x'), 199), std::string(196, 'x') + "\u2026");
+}
+
+// --- Snapshots to standard output -------------------------------------------
+
+// Runs the clock with its standard output on `fd`.
+Outcome DeskclockWithOutputOn(int fd, const std::vector<std::string>& args) {
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  dup2(fd, STDOUT_FILENO);
+  const Outcome run = Deskclock(args);
+  std::fflush(stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  return run;
+}
+
+TEST_F(CliTest, SnapshotToStandardOutputIsTheSamePictureAndNeverGoesToATerminal) {
+  const std::vector<std::string> moment{"--at", "2025-06-21 10:08:36", "--theme", "blue"};
+  std::vector<std::string> toFile{"--snapshot", Path("file.png")}, toOutput{"--snapshot", "-"};
+  toFile.insert(toFile.end(), moment.begin(), moment.end());
+  toOutput.insert(toOutput.end(), moment.begin(), moment.end());
+  ASSERT_EQ(Deskclock(toFile).code, 0);
+
+  const int file = open(Path("out.png").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  ASSERT_GE(file, 0);
+  const Outcome written = DeskclockWithOutputOn(file, toOutput);
+  close(file);
+  EXPECT_EQ(written.code, 0) << written.err;
+  EXPECT_EQ(written.out + written.err, "");
+  IndexedImage a, b;
+  std::string error;
+  ASSERT_TRUE(ReadPngSnapshot(Path("file.png"), a, error)) << error;
+  ASSERT_TRUE(ReadPngSnapshot(Path("out.png"), b, error)) << error;
+  EXPECT_TRUE(a.pixels == b.pixels);
+  EXPECT_EQ(std::vector<uint8_t>(&a.palette[0].red, &a.palette[0].red + 48),
+            std::vector<uint8_t>(&b.palette[0].red, &b.palette[0].red + 48));
+
+  struct Case {
+    const char* what;
+    int fd;
+    int code;
+    const char* message;
+  };
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal) | unlockpt(terminal), 0);
+  const int listener = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+  ASSERT_GE(listener, 0);
+  { std::ofstream(Path("read-only")) << "x"; }
+  const int readOnly = open(Path("read-only").c_str(), O_RDONLY);
+  const Case cases[] = {
+      {"a terminal", listener, 2,
+       "deskclock: --snapshot -: standard output is a terminal; redirect it to a file or a pipe (see "
+       "--help)\n"},
+      {"a file open for reading only", readOnly, 1,
+       "deskclock: cannot write the snapshot to standard output: Bad file descriptor\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = DeskclockWithOutputOn(c.fd, toOutput);
+    EXPECT_EQ(run.code, c.code) << c.what;
+    EXPECT_EQ(run.err, c.message) << c.what;
+  }
+  close(readOnly);
+  close(listener);
+  close(terminal);
+  EXPECT_EQ(Contents(Path("read-only")), "x");
 }
 
 // --- Live runs --------------------------------------------------------------
@@ -378,9 +551,12 @@ TEST_F(CliTest, ASnapshotThatCannotBeWrittenExits1AndSaysWhy) {
   };
   const std::string file = Path("plain-file");
   { std::ofstream(file) << "x"; }
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0644), 0);
   const Case cases[] = {
       {Path("no-such-folder/shot.png"), "no such folder"},
       {file + "/shot.png", "not a folder"},
+      {Path("fifo"), "not a regular file (a FIFO)"},
+      {Path("nothere.png/"), "no such folder"},
   };
   for (const Case& c : cases) {
     const Outcome run = Deskclock({"--snapshot", c.path, "--at", "2025-06-21 10:08:36"});
@@ -388,6 +564,12 @@ TEST_F(CliTest, ASnapshotThatCannotBeWrittenExits1AndSaysWhy) {
     EXPECT_EQ(run.err, "deskclock: cannot write the snapshot '" + c.path + "': " + c.reason + "\n");
     EXPECT_EQ(run.out, "");
   }
+  // A long path is cut, so the message still fits a line; the reason stays.
+  const std::string deep = Path(std::string(200, 'd') + "/" + std::string(200, 'e') + ".png");
+  const Outcome run = Deskclock({"--snapshot", deep});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_LE(run.err.size(), 200u);
+  EXPECT_NE(run.err.find("\u2026': no such folder\n"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 
 #include <CLI/CLI.hpp>  // option parsing
 
+#include <cerrno>   // why help could not be written
+#include <cstring>  // strerror
 #include <ctime>    // mktime, time
 #include <memory>   // the help formatter
 #include <ostream>  // messages
 
 #include "app/main_sequence.h"              // RunMainSequence
-#include "platform/formats/png_snapshot.h"  // WritePngSnapshot
+#include "app/quote.h"                      // Quoted, OneLine: the user's text in messages
+#include "platform/formats/png_snapshot.h"  // WritePngSnapshot, WritePngToStandardOutput
 #include "platform/graph/graph_host.h"      // SetDisplay
 #include "platform/host/services_host.h"    // SetBackend, SystemLocalTime
 #include "platform/host/snapshot_clock.h"   // SnapshotClock, MakeLocalTime
@@ -49,7 +52,7 @@ std::string ParseMoment(const std::string& text, LocalTime& moment) {
   if (text.size() != 19 || !IsDigits(text, 0, 4) || text[4] != '-' || !IsDigits(text, 5, 2) ||
       text[7] != '-' || !IsDigits(text, 8, 2) || text[10] != ' ' || !IsDigits(text, 11, 2) ||
       text[13] != ':' || !IsDigits(text, 14, 2) || text[16] != ':' || !IsDigits(text, 17, 2)) {
-    return "'" + text + "' is not a date and time of the form 'YYYY-MM-DD HH:MM:SS'";
+    return Quoted(text) + " is not a date and time of the form 'YYYY-MM-DD HH:MM:SS'";
   }
   const int year = std::stoi(text.substr(0, 4)), month = std::stoi(text.substr(5, 2));
   const int day = std::stoi(text.substr(8, 2));
@@ -88,15 +91,20 @@ std::string LocalEpochSeconds(const LocalTime& t, long long& seconds) {
   return "";
 }
 
-// CLI11 lists unexpected arguments in its own order; name the first one as
-// it was typed.
+// CLI11 lists unexpected arguments in its own order, "--" among them; name
+// the first one as it was typed. The clock takes no arguments, and after
+// "--" even a word that starts with '-' is one.
 std::string DescribeExtras(const CLI::App& app) {
-  std::vector<std::string> extras = app.remaining();
-  std::erase(extras, "--");
-  if (extras.empty()) return "unexpected argument";
-  const std::string& first = extras.front();
-  if (first.size() > 1 && first[0] == '-') return "unknown option '" + first + "'";
-  return "unexpected argument '" + first + "'";
+  bool afterDashes = false;
+  for (const std::string& word : app.remaining()) {
+    if (word == "--" && !afterDashes) {
+      afterDashes = true;
+      continue;
+    }
+    if (!afterDashes && word.size() > 1 && word[0] == '-') return "unknown option " + Quoted(word);
+    return "unexpected argument " + Quoted(word) + ": deskclock takes no arguments";
+  }
+  return "unexpected argument: deskclock takes no arguments";
 }
 
 // GNU order: the usage line first, then what the program is.
@@ -105,13 +113,170 @@ class HelpFormatter : public CLI::Formatter {
   std::string make_usage(const CLI::App* app, std::string name) const override {
     return CLI::Formatter::make_usage(app, name) + CLI::Formatter::make_description(app);
   }
-  std::string make_description(const CLI::App*) const override { return ""; }
+  std::string make_description(const CLI::App* /*app*/) const override { return ""; }
 };
 
+// A message names the program, fits one line of a terminal log and points
+// to the help; whatever the user typed in it is shown escaped and cut.
+constexpr size_t MessageBytes = 200;
+
+void Report(std::ostream& err, const std::string& message) {
+  err << OneLine(std::string(ProgramName) + ": " + message, MessageBytes - 1) << '\n';
+}
+
 int BadUsage(std::ostream& err, const std::string& problem) {
-  err << ProgramName << ": " << problem << " (see --help)\n";
+  constexpr std::string_view SeeHelp = " (see --help)";
+  const size_t room = MessageBytes - 1 - std::char_traits<char>::length(ProgramName) - 2 - SeeHelp.size();
+  Report(err, OneLine(problem, room) + std::string(SeeHelp));
   return ExitBadUsage;
 }
+
+// Help and the version go to standard output; when they cannot be written
+// (a full disk, a closed pipe) that is a failure, as it is for GNU programs.
+int Print(std::ostream& out, std::ostream& err, const std::string& text) {
+  errno = 0;
+  out << text;
+  out.flush();
+  if (out) return 0;
+  const int cause = errno;
+  Report(err, cause != 0 ? std::string("write error: ") + std::strerror(cause) : "write error");
+  return 1;
+}
+
+// The options as they were typed, kept apart from what they mean until each
+// has been checked.
+struct Typed {
+  CLI::Option* scale = nullptr;
+  CLI::Option* snapshot = nullptr;
+  CLI::Option* at = nullptr;
+  CLI::Option* theme = nullptr;
+  std::string scaleText, atText, themeText;
+};
+
+void DeclareOptions(CLI::App& app, CommandLine& command, Typed& typed) {
+  auto formatter = std::make_shared<HelpFormatter>();
+  formatter->column_width(30);
+  app.formatter(formatter);
+  app.footer(
+      "Exit status: 0 when a key ended the clock or the snapshot was written; 1 when\n"
+      "the screen could not be opened (for example, no display is available) or the\n"
+      "snapshot could not be written; 2 on bad usage.");
+  app.set_version_flag("--version", std::string(ProgramName) + " " + DESKCLOCK_VERSION,
+                       "Print the version and exit");
+  app.add_flag("--window", command.windowed, "Run in a resizable window instead of full screen");
+  // Taken as text: CLI11 would read "010" as octal and accept "0x2" and " 2".
+  typed.scale = app.add_option("--scale", typed.scaleText,
+                               "Show every pixel N times as large (default: the\nlargest that fits)")
+                    ->type_name("N");
+  typed.snapshot = app.add_option("--snapshot", command.snapshotPath,
+                                  "Open no window: draw the picture with its first\n"
+                                  "hands and write it to FILE.png (- for standard\noutput)")
+                       ->type_name("FILE.png");
+  typed.at = app.add_option("--at", typed.atText, "Use this local date and time instead of the clock")
+                 ->type_name("'YYYY-MM-DD HH:MM:SS'");
+  typed.theme = app.add_option("--theme", typed.themeText, "Start in the red, blue, magenta or grey theme")
+                    ->type_name("NAME");
+}
+
+// Runs CLI11 over the arguments. Returns -1 when they parsed; otherwise the
+// exit code, after help, the version or a message.
+int ParseArguments(CLI::App& app, int argc, const char* const argv[], std::ostream& out, std::ostream& err) {
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    return Print(out, err, app.help());
+  } catch (const CLI::CallForVersion& version) {
+    return Print(out, err, std::string(version.what()) + "\n");
+  } catch (const CLI::ExtrasError&) {
+    return BadUsage(err, DescribeExtras(app));
+  } catch (const CLI::ParseError& e) {
+    return BadUsage(err, e.what());
+  }
+  return -1;
+}
+
+// Each check below reads one option as typed, fills in what it means, and
+// gives "" when it is good, else the problem for the message.
+
+std::string CheckSnapshot(const Typed& typed, const LiveHost& /*host*/, CommandLine& command) {
+  if (typed.snapshot->count() == 0) return "";
+  if (command.snapshotPath.empty()) return "--snapshot needs a file name";
+  if (command.windowed) return "--window makes no sense with --snapshot, which opens no window";
+  if (typed.scale->count() > 0) return "--scale makes no sense with --snapshot, which is always 640 x 480";
+  // Binary data would garble the terminal, and nobody wants it there.
+  if (command.snapshotPath == "-" && StandardOutputIsTerminal()) {
+    return "--snapshot -: standard output is a terminal; redirect it to a file or a pipe";
+  }
+  return "";
+}
+
+// Decimal digits only, of any length, "010" being ten; 0 when `text` is
+// anything else. A value past a million fits no screen: `tooLarge`.
+int ReadScale(std::string_view text, bool& tooLarge) {
+  constexpr int Ceiling = 1000000;
+  tooLarge = false;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+    if (value > Ceiling) tooLarge = true, value = Ceiling;
+  }
+  return value;
+}
+
+// A short number, perhaps negative, is shown as typed; anything else quoted.
+std::string ShowScale(const std::string& text) {
+  const std::string_view digits = std::string_view(text).substr(text.starts_with('-') ? 1 : 0);
+  const bool number = !digits.empty() && digits.size() <= 12 &&
+                      digits.find_first_not_of("0123456789") == std::string_view::npos;
+  return number ? text : Quoted(text);
+}
+
+std::string CheckScale(const Typed& typed, const LiveHost& host, CommandLine& command) {
+  if (typed.scale->count() == 0) return "";
+  bool tooLarge = false;
+  command.scale = ReadScale(typed.scaleText, tooLarge);
+  const std::string shown = ShowScale(typed.scaleText);
+  if (command.scale < 1) return "--scale: " + shown + " is not a whole number of 1 or more";
+  const int largest = host.largestScale != nullptr ? host.largestScale(command.windowed) : -1;
+  if (largest == 0) {
+    return "--scale: the screen is smaller than 640 x 480; without --scale the picture is shown scaled down "
+           "to fit";
+  }
+  if (largest > 0 && (tooLarge || command.scale > largest)) {
+    return "--scale: " + shown + " is too large; at most " + std::to_string(largest) + " fits this screen";
+  }
+  if (tooLarge) return "--scale: " + shown + " is too large";
+  return "";
+}
+
+std::string CheckAt(const Typed& typed, const LiveHost& /*host*/, CommandLine& command) {
+  if (typed.at->count() == 0) return "";
+  const std::string problem = ParseMoment(typed.atText, command.at);
+  if (!problem.empty()) return "--at: " + problem;
+  command.hasAt = true;
+  // A snapshot is drawn from the fields alone; a live run counts on from a
+  // real moment, which the local time zone must have.
+  if (typed.snapshot->count() == 0) {
+    const std::string zoneProblem = LocalEpochSeconds(command.at, command.atEpochSeconds);
+    if (!zoneProblem.empty()) return "--at: " + typed.atText + ": " + zoneProblem;
+  }
+  return "";
+}
+
+std::string CheckTheme(const Typed& typed, const LiveHost& /*host*/, CommandLine& command) {
+  if (typed.theme->count() == 0) return "";
+  for (int i = 0; i < 4; ++i) {
+    if (typed.themeText == Themes[i].name) command.theme = i + 1;
+  }
+  if (command.theme == 0)
+    return "--theme: " + Quoted(typed.themeText) + " is not one of red, blue, magenta, grey";
+  return "";
+}
+
+// In this order: the first problem found is the one reported.
+using Check = std::string (*)(const Typed&, const LiveHost&, CommandLine&);
+constexpr Check Checks[] = {CheckSnapshot, CheckScale, CheckAt, CheckTheme};
 
 int RunSnapshot(const CommandLine& command, std::ostream& err) {
   SnapshotClock clock(command.hasAt ? command.at : SystemLocalTime());
@@ -121,12 +286,17 @@ int RunSnapshot(const CommandLine& command, std::ostream& err) {
   RunMainSequence(InstallChosenTheme);
   SetBackend(nullptr);
   if (!clock.Captured()) {
-    err << ProgramName << ": the clock ended before it drew its hands; no snapshot was taken\n";
+    Report(err, "the clock ended before it drew its hands; no snapshot was taken");
     return 1;
   }
   std::string error;
+  if (command.snapshotPath == "-") {
+    if (WritePngToStandardOutput(clock.Picture(), error)) return 0;
+    Report(err, "cannot write the snapshot to standard output: " + error);
+    return 1;
+  }
   if (!WritePngSnapshot(command.snapshotPath, clock.Picture(), error)) {
-    err << ProgramName << ": cannot write the snapshot '" << command.snapshotPath << "': " << error << '\n';
+    Report(err, "cannot write the snapshot " + Quoted(command.snapshotPath, 100) + ": " + error);
     return 1;
   }
   return 0;
@@ -137,86 +307,15 @@ int RunSnapshot(const CommandLine& command, std::ostream& err) {
 int ParseCommandLine(int argc, const char* const argv[], const LiveHost& host, CommandLine& command,
                      std::ostream& out, std::ostream& err) {
   command = CommandLine{};
-  CLI::App app{"A full-screen VGA desk clock. Hold Ctrl to step through the colour themes; any key ends it.",
+  CLI::App app{"A full-screen VGA desk clock. Hold Ctrl to step through the colour themes;\nany key ends it.",
                ProgramName};
-  auto formatter = std::make_shared<HelpFormatter>();
-  formatter->column_width(30);
-  app.formatter(formatter);
-  app.footer(
-      "Exit status: 0 when a key ended the clock or the snapshot was written; 1 when the screen could not "
-      "be\n"
-      "opened (for example, no display is available) or the snapshot could not be written; 2 on bad usage.");
-  app.set_version_flag("--version", std::string(ProgramName) + " " + DESKCLOCK_VERSION,
-                       "Print the version and exit");
-  std::string atText, themeText;
-  app.add_flag("--window", command.windowed, "Run in a resizable window instead of full screen");
-  CLI::Option* scale = app.add_option("--scale", command.scale,
-                                      "Show every pixel N times as large (default: the largest that fits)")
-                           ->type_name("N");
-  CLI::Option* snapshot =
-      app.add_option("--snapshot", command.snapshotPath,
-                     "Open no window: draw the picture with its first hands and write it to FILE.png")
-          ->type_name("FILE.png");
-  CLI::Option* at = app.add_option("--at", atText, "Use this local date and time instead of the clock")
-                        ->type_name("'YYYY-MM-DD HH:MM:SS'");
-  CLI::Option* theme = app.add_option("--theme", themeText, "Start in the red, blue, magenta or grey theme")
-                           ->type_name("NAME");
-
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    out << app.help();
-    return 0;
-  } catch (const CLI::CallForVersion& version) {
-    out << version.what() << '\n';
-    return 0;
-  } catch (const CLI::ExtrasError&) {
-    return BadUsage(err, DescribeExtras(app));
-  } catch (const CLI::ParseError& e) {
-    return BadUsage(err, e.what());
-  }
-
-  if (snapshot->count() > 0) {
-    if (command.snapshotPath.empty()) return BadUsage(err, "--snapshot needs a file name");
-    if (command.windowed)
-      return BadUsage(err, "--window makes no sense with --snapshot, which opens no window");
-    if (scale->count() > 0)
-      return BadUsage(err, "--scale makes no sense with --snapshot, which is always 640 x 480");
-  }
-  if (scale->count() > 0) {
-    if (command.scale < 1) {
-      return BadUsage(err,
-                      "--scale: " + std::to_string(command.scale) + " is not a whole number of 1 or more");
-    }
-    const int largest = host.largestScale != nullptr ? host.largestScale(command.windowed) : -1;
-    if (largest == 0) {
-      return BadUsage(err,
-                      "--scale: the screen is smaller than 640 x 480; without --scale the picture "
-                      "is shown scaled down to fit");
-    }
-    if (largest > 0 && command.scale > largest) {
-      return BadUsage(err, "--scale: " + std::to_string(command.scale) + " is too large; at most " +
-                               std::to_string(largest) + " fits this screen");
-    }
-  }
-  if (at->count() > 0) {
-    const std::string problem = ParseMoment(atText, command.at);
-    if (!problem.empty()) return BadUsage(err, "--at: " + problem);
-    command.hasAt = true;
-    // A snapshot is drawn from the fields alone; a live run counts on from
-    // a real moment, which the local time zone must have.
-    if (snapshot->count() == 0) {
-      const std::string zoneProblem = LocalEpochSeconds(command.at, command.atEpochSeconds);
-      if (!zoneProblem.empty()) return BadUsage(err, "--at: " + atText + ": " + zoneProblem);
-    }
-  }
-  if (theme->count() > 0) {
-    for (int i = 0; i < 4; ++i) {
-      if (themeText == Themes[i].name) command.theme = i + 1;
-    }
-    if (command.theme == 0) {
-      return BadUsage(err, "--theme: '" + themeText + "' is not one of red, blue, magenta, grey");
-    }
+  Typed typed;
+  DeclareOptions(app, command, typed);
+  const int stop = ParseArguments(app, argc, argv, out, err);
+  if (stop >= 0) return stop;
+  for (const Check check : Checks) {
+    const std::string problem = check(typed, host, command);
+    if (!problem.empty()) return BadUsage(err, problem);
   }
   return -1;
 }
