@@ -152,6 +152,24 @@ case "$name" in
     wait "$thief"
     ;;
 
+  window_icon)
+    # The window names its own icon (_NET_WM_ICON: width, height, then ARGB
+    # pixels), for taskbars that do not match it to the desktop entry.
+    need xprop
+    start_x
+    start_clock --window
+    window=$(xdotool search --sync --limit 1 --name '^deskclock$' 2>/dev/null | head -n1)
+    [ -n "$window" ] || fail "no deskclock window"
+    icon=$(xprop -id "$window" -notype -f _NET_WM_ICON 32c ' $0+' _NET_WM_ICON | tr -d ',' | sed 's/^_NET_WM_ICON //')
+    read -r -a numbers <<<"$icon"
+    [ "${numbers[0]:-} ${numbers[1]:-}" = "32 32" ] || fail "icon size: ${icon:0:80}"
+    [ ${#numbers[@]} -eq $((2 + 32 * 32)) ] || fail "icon of ${#numbers[@]} numbers, expected 1026"
+    # Opaque, dark red in the corner, white on the hour hand near the middle.
+    printf -v corner '%08x' "${numbers[2]}"
+    [ "$corner" = ff6d0000 ] || fail "icon corner $corner, expected opaque dark red ff6d0000"
+    [ "$(printf '%s\n' "${numbers[@]:2}" | sort -u | wc -l)" -ge 4 ] || fail "icon has too few colours"
+    ;;
+
   server_gone)
     start_x
     start_clock
