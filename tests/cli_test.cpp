@@ -270,6 +270,10 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(version.err, "");
   EXPECT_TRUE(version.out.rfind("deskclock ", 0) == 0 && version.out.back() == '\n') << version.out;
   EXPECT_NE(version.out.find_first_of("0123456789"), std::string::npos) << version.out;
+  // The licence, as GNU programs state theirs, below the version line.
+  for (const char* line : {"\nCopyright (C) ", "\nLicense MIT: <", "\nThere is NO WARRANTY"}) {
+    EXPECT_NE(version.out.find(line), std::string::npos) << line << " in " << version.out;
+  }
   EXPECT_EQ(host.installs, 0);
 }
 

@@ -161,7 +161,14 @@ void DeclareOptions(CLI::App& app, CommandLine& command, Typed& typed) {
       "Exit status: 0 when a key ended the clock or the snapshot was written; 1 when\n"
       "the screen could not be opened (for example, no display is available) or the\n"
       "snapshot could not be written; 2 on bad usage.");
-  app.set_version_flag("--version", std::string(ProgramName) + " " + DESKCLOCK_VERSION,
+  // As GNU programs print it: the version, who holds the copyright, the
+  // licence, and that there is no warranty.
+  app.set_version_flag("--version",
+                       std::string(ProgramName) + " " + DESKCLOCK_VERSION +
+                           "\nCopyright (C) 2025-2026 The deskclock developers.\n"
+                           "License MIT: <https://spdx.org/licenses/MIT.html>.\n"
+                           "This is free software: you are free to change and redistribute it.\n"
+                           "There is NO WARRANTY, to the extent permitted by law.",
                        "Print the version and exit");
   app.add_flag("--window", command.windowed, "Run in a resizable window instead of full screen");
   // Taken as text: CLI11 would read "010" as octal and accept "0x2" and " 2".
