@@ -154,7 +154,8 @@ case "$name" in
 
   window_icon)
     # The window names its own icon (_NET_WM_ICON: width, height, then ARGB
-    # pixels), for taskbars that do not match it to the desktop entry.
+    # pixels), for taskbars that do not match it to the desktop entry, and
+    # the class that lets those that do find it.
     need xprop
     start_x
     start_clock --window
@@ -168,6 +169,9 @@ case "$name" in
     printf -v corner '%08x' "${numbers[2]}"
     [ "$corner" = ff6d0000 ] || fail "icon corner $corner, expected opaque dark red ff6d0000"
     [ "$(printf '%s\n' "${numbers[@]:2}" | sort -u | wc -l)" -ge 4 ] || fail "icon has too few colours"
+    # The desktop entry's StartupWMClass ties the window to it by this class.
+    xprop -id "$window" WM_CLASS | grep -qx 'WM_CLASS(STRING) = "deskclock", "deskclock"' ||
+      fail "window class: $(xprop -id "$window" WM_CLASS)"
     ;;
 
   server_gone)

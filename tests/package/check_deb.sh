@@ -79,6 +79,7 @@ done
 grep -qx 'Exec=deskclock' "$root/$desktop" || fail "desktop entry Exec"
 grep -qx 'Exec=deskclock --window' "$root/$desktop" || fail "desktop entry's Window action"
 grep -qx "Icon=$id" "$root/$desktop" || fail "desktop entry Icon"
+grep -qx 'StartupWMClass=deskclock' "$root/$desktop" || fail "desktop entry StartupWMClass"
 desktop-file-validate "$root/$desktop" >"$work/desktop.log" 2>&1 || true
 if [ -s "$work/desktop.log" ]; then fail "desktop-file-validate:"; cat "$work/desktop.log"; fi
 # appstreamcli passes a file with pedantic notes; they fail here too.
