@@ -206,6 +206,7 @@ TEST_F(CliTest, BadUsageNamesTheProblemOnOneLineAndExits2) {
       {{"--at", "\x1b]0;pwned\x07"}, "--at: '\\x1b]0;pwned\\x07' is not a date"},
       {{"--frobnicate=\r\x1b[1A"}, "unknown option '--frobnicate=\\r\\x1b[1A'"},
       {{std::string(300, '\t')}, "unexpected argument '\\t\\t"},
+      {{"--window=\x1b[2J"}, "--window = \\x1b[2J"},  // CLI11's own message
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

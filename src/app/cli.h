@@ -36,8 +36,10 @@ struct LiveHost {
 };
 
 // Reads the arguments. Returns -1 when the clock is to run; otherwise the
-// exit code: 0 after --help or --version (printed to `out`), ExitBadUsage
-// after a one-line message to `err`.
+// exit code: 0 after --help or --version (printed to `out`; 1 when `out`
+// would not take them), ExitBadUsage after a one-line message to `err`.
+// Every message is one line of at most 200 bytes, the user's text in it
+// escaped and cut (app/quote.h).
 int ParseCommandLine(int argc, const char* const argv[], const LiveHost& host, CommandLine& command,
                      std::ostream& out, std::ostream& err);
 
