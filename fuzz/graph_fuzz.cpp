@@ -8,6 +8,9 @@
 // the 16-bit range.
 #include "graph_fuzz.h"
 
+#include <zlib.h>  // crc32, for the checksum of the screens
+
+#include <array>     // the slot table
 #include <cstdio>    // the report of a failed check
 #include <cstdlib>   // abort
 #include <cstring>   // memcmp, memcpy
@@ -20,6 +23,7 @@
 #include "platform/graph/graph_host.h"   // the library under test
 
 uint64_t GraphFuzzCalls = 0;
+uint32_t GraphFuzzScreens = 0;
 
 namespace {
 
@@ -128,6 +132,28 @@ void CheckDamage() {
   for (size_t i = 0; i < cells; ++i)
     if (pixels[i] > 15) Fail("a pixel holds no colour number 0-15");
   shownScreen.assign(pixels, pixels + cells);
+  if (empty) return;
+  for (int y = d.y; y < d.y + d.height; ++y)
+    GraphFuzzScreens = static_cast<uint32_t>(
+        crc32(GraphFuzzScreens, pixels + static_cast<size_t>(y) * width + d.x, static_cast<uInt>(d.width)));
+}
+
+// The parts of the state a damage rectangle does not show.
+void ChecksumState() {
+  uint8_t state[4 + 256 * 3 + 16];
+  size_t n = 0;
+  for (const int v : {ScreenWidth(), ScreenHeight()}) {
+    state[n++] = static_cast<uint8_t>(v);
+    state[n++] = static_cast<uint8_t>(v >> 8);
+  }
+  for (int r = 0; r < 256; ++r) {
+    const Rgb6 c = ColourRegister(r);
+    state[n++] = c.red;
+    state[n++] = c.green;
+    state[n++] = c.blue;
+  }
+  for (int c = 0; c < 16; ++c) state[n++] = static_cast<uint8_t>(RegisterOfColour(c));
+  GraphFuzzScreens = static_cast<uint32_t>(crc32(GraphFuzzScreens, state, static_cast<uInt>(n)));
 }
 
 // Mutated images handed to the library, kept until the built-ins replace
@@ -177,146 +203,146 @@ void OpenScreen(const Mode& mode) {
   if (GraphResult() != grOk) Fail("the screen did not open");
 }
 
+// The calls, in the order and with the weights of graph_fuzz_ops.def.
+enum class Op : uint8_t {
+#define OP(name, weight) name,
+#include "graph_fuzz_ops.def"
+#undef OP
+};
+
+constexpr size_t Slots = 64;
+
+// Which call each slot holds.
+constexpr std::array<Op, Slots> SlotTable() {
+  std::array<Op, Slots> table{};
+  size_t next = 0;
+  auto take = [&](Op op, size_t weight) {
+    for (size_t i = 0; i < weight && next < Slots; ++i) table[next++] = op;
+  };
+#define OP(name, weight) take(Op::name, weight);
+#include "graph_fuzz_ops.def"
+#undef OP
+  return table;
+}
+constexpr std::array<Op, Slots> SlotOp = SlotTable();
+
+constexpr size_t TotalWeight() {
+  size_t total = 0;
+#define OP(name, weight) total += weight;
+#include "graph_fuzz_ops.def"
+#undef OP
+  return total;
+}
+static_assert(TotalWeight() == Slots, "graph_fuzz_ops.def: the weights must fill the 64 slots exactly");
+
 void Call(Reader& in) {
-  const uint8_t op = in.Byte();
-  // Weighted: drawing calls come often, whole-screen work (fills, reopening)
-  // rarely, so that an input of a few hundred calls stays quick.
-  switch (op % 64) {
-    case 0:
-    case 1:
+  switch (SlotOp[in.Byte() % Slots]) {
+    case Op::SetColor:
       currentCall = "SetColor";
       SetColor(in.Colour());
       break;
-    case 2:
+    case Op::SetBkColor:
       currentCall = "SetBkColor";
       SetBkColor(in.Colour());
       break;
-    case 3:
-    case 4: {
+    case Op::SetFillStyle: {
       currentCall = "SetFillStyle";
       const int16_t pattern = in.Small(4);
       SetFillStyle(pattern, in.Colour());
       break;
     }
-    case 5:
-    case 6: {
+    case Op::SetFillPattern: {
       currentCall = "SetFillPattern";
       uint8_t pattern[8];
       for (uint8_t& row : pattern) row = in.Byte();
       SetFillPattern(pattern, in.Colour());
       break;
     }
-    case 7:
-    case 8: {
+    case Op::SetLineStyle: {
       currentCall = "SetLineStyle";
       const int16_t style = in.Small(6);
       const uint16_t pattern = in.Word();
       SetLineStyle(style, pattern, in.Byte() % 2 ? ThickWidth : in.Small(5));
       break;
     }
-    case 9:
-    case 10:
+    case Op::SetWriteMode:
       currentCall = "SetWriteMode";
       SetWriteMode(in.Small(3));
       break;
-    case 11:
-    case 12: {
+    case Op::SetTextStyle: {
       currentCall = "SetTextStyle";
       const int16_t font = in.Small(4), direction = in.Small(3);
       SetTextStyle(font, direction, in.Small(12));
       break;
     }
-    case 13:
-    case 14: {
+    case Op::SetViewPort: {
       currentCall = "SetViewPort";
       const int16_t x1 = in.Coord(), y1 = in.Coord(), x2 = in.Coord(), y2 = in.Coord();
       SetViewPort(x1, y1, x2, y2, in.Byte() & 1);
       break;
     }
-    case 15:
+    case Op::ClearViewPort:
       currentCall = "ClearViewPort";
       ClearViewPort();
       break;
-    case 16: {
+    case Op::SetRGBPalette: {
       currentCall = "SetRGBPalette";
       const int16_t reg = in.Small(256);
       const int16_t r = in.Small(64), g = in.Small(64);
       SetRGBPalette(reg, r, g, in.Small(64));
       break;
     }
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-    case 22: {
+    case Op::Line: {
       currentCall = "Line";
       const int16_t x1 = in.Coord(), y1 = in.Coord(), x2 = in.Coord();
       Line(x1, y1, x2, in.Coord());
       break;
     }
-    case 23:
-    case 24:
-    case 25: {
+    case Op::Bar: {
       currentCall = "Bar";
       const int16_t x1 = in.Coord(), y1 = in.Coord(), x2 = in.Coord();
       Bar(x1, y1, x2, in.Coord());
       break;
     }
-    case 26:
-    case 27:
-    case 28: {
+    case Op::Circle: {
       currentCall = "Circle";
       const int16_t x = in.Coord(), y = in.Coord();
       Circle(x, y, in.Radius());
       break;
     }
-    case 29:
-    case 30:
-    case 31: {
+    case Op::FillEllipse: {
       currentCall = "FillEllipse";
       const int16_t x = in.Coord(), y = in.Coord();
       const uint16_t rx = in.Radius();
       FillEllipse(x, y, rx, in.Radius());
       break;
     }
-    case 32: {
+    case Op::FloodFill: {
       currentCall = "FloodFill";
       const int16_t x = in.Coord(), y = in.Coord();
       FloodFill(x, y, in.Colour());
       break;
     }
-    case 33:
-    case 34:
-    case 35: {
+    case Op::GetPixel: {
       currentCall = "GetPixel";
       const int16_t x = in.Coord();
       const uint16_t c = GetPixel(x, in.Coord());
       if (c > 15) Fail("GetPixel gave no colour number 0-15");
       break;
     }
-    case 36:
-    case 37:
-    case 38: {
+    case Op::PutPixel: {
       currentCall = "PutPixel";
       const int16_t x = in.Coord(), y = in.Coord();
       PutPixel(x, y, static_cast<uint16_t>(in.Colour()));
       break;
     }
-    case 39:
-    case 40:
-    case 41:
-    case 42:
-    case 43:
-    case 44:
-    case 45: {
+    case Op::OutTextXY: {
       currentCall = "OutTextXY";
       const int16_t x = in.Coord(), y = in.Coord();
       OutTextXY(x, y, in.Text());
       break;
     }
-    case 46:
-    case 47: {
+    case Op::TextSize: {
       currentCall = "TextWidth/TextHeight";
       const std::string text = in.Text();
       volatile uint16_t sink = TextWidth(text);
@@ -324,7 +350,7 @@ void Call(Reader& in) {
       (void)sink;
       break;
     }
-    case 48: {
+    case Op::Queries: {
       currentCall = "queries";
       volatile int sink = GraphResult() + GetColor() + GetMaxX() + GetMaxY();
       uint16_t xasp = 0, yasp = 0;
@@ -334,15 +360,15 @@ void Call(Reader& in) {
       (void)sink;
       break;
     }
-    case 49:
+    case Op::TakeDamage:
       currentCall = "TakeDamage";
       CheckDamage();
       break;
-    case 50:
+    case Op::RegisterDamaged:
       currentCall = "RegisterBGIdriver/RegisterBGIfont (damaged image)";
       RegisterMutated(in);
       break;
-    case 51:
+    case Op::Reopen:
       if (in.Byte() % 8 == 0) {
         currentCall = "CloseGraph";
         CloseGraph();
@@ -360,7 +386,7 @@ void Call(Reader& in) {
         (void)GraphResult();
       }
       break;
-    default: {
+    case Op::ShortLine: {
       // Short lines and pixels near one another, where drawing overlaps.
       currentCall = "Line (short)";
       const int16_t x = static_cast<int16_t>(in.Byte() + in.Byte()), y = static_cast<int16_t>(in.Byte() * 2);
@@ -387,5 +413,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   shownScreen.assign(ScreenPixels(), ScreenPixels() + static_cast<size_t>(ScreenWidth()) * ScreenHeight());
   while (!in.Done()) Call(in);
   CheckDamage();
+  ChecksumState();
   return 0;
 }

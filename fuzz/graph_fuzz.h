@@ -15,3 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 // Calls of the graphics library made so far, over all inputs.
 extern uint64_t GraphFuzzCalls;
+
+// A CRC-32 of what the inputs so far drew: each time the damage is taken, the
+// damaged part of the screen, and at the end of each input the screen's size
+// and colour registers. Pinned over a fixed run, it shows that a rewrite of
+// the drawing code changed no pixel for any of the run's arguments.
+extern uint32_t GraphFuzzScreens;
