@@ -2,11 +2,12 @@
 
 #include <CLI/CLI.hpp>  // option parsing
 
-#include <cerrno>   // why help could not be written
-#include <cstring>  // strerror
-#include <ctime>    // mktime, time
-#include <memory>   // the help formatter
-#include <ostream>  // messages
+#include <algorithm>  // min
+#include <cerrno>     // why help could not be written
+#include <cstring>    // strerror
+#include <ctime>      // mktime, time
+#include <memory>     // the help formatter
+#include <ostream>    // messages
 
 #include "app/main_sequence.h"              // RunMainSequence
 #include "app/quote.h"                      // Quoted, OneLine: the user's text in messages
@@ -225,8 +226,8 @@ int ReadScale(std::string_view text, bool& tooLarge) {
   int value = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return 0;
-    value = value * 10 + (c - '0');
-    if (value > Ceiling) tooLarge = true, value = Ceiling;
+    value = std::min(value * 10 + (c - '0'), Ceiling + 1);  // any longer number is as large
+    tooLarge = value > Ceiling;
   }
   return value;
 }
