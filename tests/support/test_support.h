@@ -1,4 +1,6 @@
-// Helpers the tests share: a headless screen, a scripted clock and keyboard.
+// Helpers the tests share: a headless screen, a scripted clock and keyboard
+// (test_support.cpp, which the benchmarks use too); screen comparison and
+// printers for failures (checks.cpp, for the tests alone: it needs GoogleTest).
 #pragma once
 
 #include <gtest/gtest.h>
