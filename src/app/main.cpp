@@ -1,8 +1,9 @@
 // deskclock - a full-screen VGA desk clock.
 #include <iostream>  // std::cout, std::cerr
 
-#include "app/cli.h"                 // DeskclockMain
-#include "platform/host/sdl_host.h"  // the window and keyboard
+#include "app/cli.h"                     // DeskclockMain
+#include "platform/host/sdl_host.h"      // the window and keyboard
+#include "platform/host/stop_signals.h"  // SIGINT, SIGTERM, SIGHUP end it at once
 
 namespace {
 
@@ -13,5 +14,8 @@ void InstallSdl(bool windowed, int scale, long long clockOffsetSeconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything connects to a display: a signal must end the clock in
+  // every phase, connecting too.
+  InstallStopSignals();
   return DeskclockMain(argc, argv, {InstallSdl, SdlMaxScale}, std::cout, std::cerr);
 }

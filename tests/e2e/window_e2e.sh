@@ -1,17 +1,38 @@
 #!/usr/bin/env bash
-# window_e2e.sh CASE DESKCLOCK X_PROBE - the clock in its own Xvfb.
+# window_e2e.sh CASE DESKCLOCK X_PROBE SILENT_X - the clock in its own Xvfb.
 # Exit 0: passed, 1: failed, 77: skipped (no Xvfb or xdotool).
 set -u
-name=$1 clock=$2 probe=$3
+name=$1 clock=$2 probe=$3 silent_x=${4:-}
 
 . "$(dirname "$0")/x_common.sh"
 
 # The clock in the background, its exit code in $work/rc when it ends.
-start_clock() {
+launch_clock() {
   rm -f "$work/rc"
   ("$clock" "$@" >"$work/out" 2>"$work/err"; echo $? >"$work/rc") &
   pids+=("$!")
+}
+
+start_clock() {
+  launch_clock "$@"
   "$probe" wait-drawn 8000 >/dev/null || fail "the picture never showed"
+}
+
+# The clock, not its subshell.
+signal_clock() { pkill -"$1" -P "${pids[-1]}"; }
+
+signal_number() { kill -l "$1"; }
+
+# A display that takes the connection and never answers; DISPLAY names it.
+start_silent_x() {
+  [ -x "$silent_x" ] || fail "no silent X server: '$silent_x'"
+  "$silent_x" >"$work/silent" &
+  pids+=("$!")
+  for _ in $(seq 200); do [ -s "$work/silent" ] && break; sleep 0.01; done
+  [ -s "$work/silent" ] || fail "the silent X server did not start"
+  DISPLAY=":$(cat "$work/silent")"
+  export DISPLAY
+  unset WAYLAND_DISPLAY
 }
 
 now_ms() { date +%s%3N; }
@@ -77,17 +98,56 @@ case "$name" in
     expect_quiet
     ;;
 
-  sigterm)
+  signals)
+    # At any moment of a second, the clock dies of the signal at once: a
+    # shell sees 128 + n, not the 0 of a keystroke.
     start_x
-    for signal in TERM INT; do
+    for signal in TERM INT HUP TERM INT HUP; do
       start_clock
+      sleep "0.$((RANDOM % 10))"
       t0=$(now_ms)
-      pkill -"$signal" -P "${pids[-1]}"  # the clock, child of its subshell
-      expect_end 0 1500 "$t0" "SIG$signal"
+      signal_clock "$signal"
+      expect_end $((128 + $(signal_number "$signal"))) 300 "$t0" "SIG$signal in the wait"
     done
     expect_quiet
     ;;
 
+  signal_at_start)
+    # Before the window, while connecting, while drawing the scene.
+    start_x
+    for delay in 0.01 0.03 0.06 0.1 0.15 0.25; do
+      launch_clock
+      sleep "$delay"
+      t0=$(now_ms)
+      signal_clock TERM
+      expect_end 143 300 "$t0" "SIGTERM ${delay} s after the start"
+    done
+    expect_quiet
+    ;;
+
+  signal_connecting)
+    # Waiting for a display that never answers.
+    start_silent_x
+    for signal in TERM INT HUP; do
+      launch_clock
+      sleep 0.3
+      t0=$(now_ms)
+      signal_clock "$signal"
+      expect_end $((128 + $(signal_number "$signal"))) 300 "$t0" "SIG$signal while connecting"
+    done
+    expect_quiet
+    ;;
+
+  silent_display)
+    # A display that never answers counts as none after 10 seconds: exit 1,
+    # silently, like any display that cannot be opened.
+    start_silent_x
+    t0=$(now_ms)
+    launch_clock
+    expect_end 1 12000 "$t0" "a display that never answers"
+    [ "$elapsed" -ge 9500 ] || fail "gave up on the display after ${elapsed} ms, not 10 s"
+    expect_quiet
+    ;;
   no_display)
     # Nothing to connect to, and no runtime directory either (libwayland
     # complains of that on stderr when it may).

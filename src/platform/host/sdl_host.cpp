@@ -15,6 +15,7 @@
 #include "platform/graph/graph_host.h"    // Display, ScreenPixels, ShownColour, TakeDamage
 #include "platform/host/picture.h"        // scales, placement, painting into the surface
 #include "platform/host/services_host.h"  // Backend, PushKeystroke, SetCtrlHeld
+#include "platform/host/stop_signals.h"   // the wait woken by a signal, the connect watchdog
 #include "platform/host/window_icon.h"    // the window's own icon
 
 namespace {
@@ -29,6 +30,10 @@ constexpr int ComfortPercent = 90;
 // down, but not so small that the dial is lost.
 constexpr int MinimumWindowWidth = 160;
 constexpr int MinimumWindowHeight = 120;
+
+// A display that has not answered by then never will (a stale ssh -X
+// tunnel): the clock ends as it does when there is no display.
+constexpr int ConnectTimeoutMs = 10000;
 
 struct Host {
   SdlHostOptions options;
@@ -49,6 +54,9 @@ struct Host {
 Host host;
 
 void SetHints(bool windowed) {
+  // The clock's own handlers end it at once on SIGINT, SIGTERM and SIGHUP;
+  // SDL's would turn them into a close of the window, a keystroke.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window surface is plain memory sent to the X server; SDL would
   // otherwise put a 3D renderer behind it, at ten times the memory.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -251,8 +259,54 @@ void PushQuit() {
   PushKeystroke(27);
 }
 
+// --- Signals -----------------------------------------------------------------
+
+// While the window is open a stop signal is only noted, and this event,
+// pushed by a thread of SDL's own (which never takes the signal itself),
+// wakes the wait so that the clock closes its window and then dies of it.
+Uint32 stopEventType = 0;
+SDL_Thread* stopWaker = nullptr;
+
+int WakeOnStopSignals(void*) {
+  while (WaitForStopSignal()) {
+    SDL_Event e{};
+    e.type = stopEventType;
+    SDL_PushEvent(&e);
+  }
+  return 0;
+}
+
+void StartStopWaker() {
+  if (stopEventType == 0) stopEventType = SDL_RegisterEvents(1);
+  if (stopEventType != static_cast<Uint32>(-1))
+    stopWaker = SDL_CreateThread(WakeOnStopSignals, "deskclock-stop", nullptr);
+  // Without the thread nothing would wake the wait: the handler ends it.
+  SetStopDeferred(stopWaker != nullptr);
+}
+
+void StopStopWaker() {
+  SetStopDeferred(false);
+  if (stopWaker == nullptr) return;
+  ReleaseStopWait();
+  SDL_WaitThread(stopWaker, nullptr);
+  stopWaker = nullptr;
+}
+
+// A run that a signal stopped ends here: the screen closes, then the
+// program dies of the signal.
+void EndIfSignalled() {
+  const int signal = PendingStopSignal();
+  if (signal == 0) return;
+  CloseGraph();
+  DieOfSignal(signal);
+}
+
 // Handles one event; true when the clock must look at it at once.
 bool HandleEvent(const SDL_Event& e) {
+  if (stopEventType != 0 && e.type == stopEventType) {
+    EndIfSignalled();
+    return true;
+  }
   switch (e.type) {
     case SDL_QUIT: PushQuit(); return true;
     case SDL_KEYDOWN:
@@ -331,6 +385,7 @@ class SdlBackend final : public Backend {
   LocalTime Now() override { return LocalTimeAt(WallClock()); }
 
   void Pump(bool mayBlock, const LocalTime& last, int maxMs) override {
+    EndIfSignalled();
     if (host.window == nullptr) {
       // No window, no input: the wait is only the clock's.
       if (mayBlock) {
@@ -369,6 +424,7 @@ SdlBackend backend;
 // --- Opening and closing ----------------------------------------------------
 
 void Close() {
+  StopStopWaker();
   if (host.window != nullptr) SDL_DestroyWindow(host.window);
   host.window = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -388,7 +444,7 @@ void SetWindowIcon(SDL_Window* window) {
   SDL_FreeSurface(icon);
 }
 
-bool Open(int width, int height) {
+bool OpenWindow(int width, int height) {
   const SdlHostOptions& o = host.options;
   SetHints(o.windowed);
   if (!InitVideo()) return false;
@@ -449,6 +505,14 @@ bool Open(int width, int height) {
   return true;
 }
 
+bool Open(int width, int height) {
+  ArmConnectWatchdog(ConnectTimeoutMs);
+  const bool open = OpenWindow(width, height);
+  DisarmConnectWatchdog();
+  if (open) StartStopWaker();
+  return open;
+}
+
 const Display sdlDisplay{Open, Close};
 
 }  // namespace
@@ -461,8 +525,12 @@ void InstallSdlHost(const SdlHostOptions& options) {
 
 int SdlMaxScale(bool windowed) {
   SetHints(windowed);
-  if (!InitVideo()) return -1;
-  const int scale = MaxScaleOnDisplay(windowed, 100);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  ArmConnectWatchdog(ConnectTimeoutMs);
+  int scale = -1;
+  if (InitVideo()) {
+    scale = MaxScaleOnDisplay(windowed, 100);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  DisarmConnectWatchdog();
   return scale;
 }
