@@ -148,6 +148,27 @@ case "$name" in
     [ "$elapsed" -ge 9500 ] || fail "gave up on the display after ${elapsed} ms, not 10 s"
     expect_quiet
     ;;
+  visuals)
+    # Every display shows the picture in all its colours, or the clock ends
+    # with exit code 1 and no window: 8 bits cannot show every theme's shades,
+    # 15 and 16 can.
+    for screen in 1024x768x8:1 1280x1024x15:0 1280x1024x16:0; do
+      start_x "${screen%:*}"
+      if [ "${screen#*:}" = 1 ]; then
+        t0=$(now_ms)
+        launch_clock
+        expect_end 1 5000 "$t0" "a ${screen%:*} display"
+      else
+        start_clock
+        t0=$(now_ms)
+        xdotool key a
+        expect_end 0 1500 "$t0" "a key on a ${screen%:*} display"
+      fi
+      expect_quiet
+      kill -KILL "$xvfb"
+    done
+    ;;
+
   no_display)
     # Nothing to connect to, and no runtime directory either (libwayland
     # complains of that on stderr when it may).

@@ -141,6 +141,20 @@ int MaxScaleOnDisplay(bool windowed, int comfortPercent) {
   return FitScale(static_cast<int>(cw), static_cast<int>(ch), PictureWidth, PictureHeight);
 }
 
+// Whether pixels of `format` show the clock as it is: every colour of every
+// theme distinct. A palette format would need colours of its own (an 8-bit
+// PseudoColor X display gives SDL no format at all), and the themes' shades
+// lie as little as 2 of the VGA's 64 levels apart, which takes five bits a
+// channel to tell apart: at four, the red theme shows ten shades, not 14.
+bool ShowsEveryColour(Uint32 format) {
+  if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(format)) return false;
+  SDL_PixelFormat* pixels = SDL_AllocFormat(format);
+  if (pixels == nullptr) return false;
+  const bool enough = pixels->Rloss <= 3 && pixels->Gloss <= 3 && pixels->Bloss <= 3;
+  SDL_FreeFormat(pixels);
+  return enough;
+}
+
 // --- Showing the screen ----------------------------------------------------
 
 void Present() {
@@ -450,7 +464,10 @@ bool OpenWindow(int width, int height) {
   if (!InitVideo()) return false;
 
   const int maxScale = MaxScaleOnDisplay(o.windowed, 100);
-  if (maxScale < 0 || o.scale > maxScale || width <= 0 || height <= 0) {
+  SDL_DisplayMode desktop{};
+  // A display that cannot show the picture shows no window either.
+  const bool showsColours = SDL_GetDesktopDisplayMode(0, &desktop) == 0 && ShowsEveryColour(desktop.format);
+  if (maxScale < 0 || o.scale > maxScale || width <= 0 || height <= 0 || !showsColours) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
@@ -483,6 +500,10 @@ bool OpenWindow(int width, int height) {
     flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
   }
   host.window = SDL_CreateWindow("deskclock", place.x, place.y, place.w, place.h, flags);
+  if (host.window != nullptr && !ShowsEveryColour(SDL_GetWindowPixelFormat(host.window))) {
+    SDL_DestroyWindow(host.window);  // a visual of its own, other than the display's
+    host.window = nullptr;
+  }
   if (host.window == nullptr) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
