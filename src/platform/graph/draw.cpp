@@ -293,56 +293,80 @@ class SpanFill {
   ChangeBox box_;
 };
 
-}  // namespace
+// A line as a walk along its main axis u, which moves by one at every step,
+// while the minor axis v follows: at step k (0 to n) the walk is at
+// u0 + k, v0 + sv * m(k), with m(k) = floor((2kd + n) / 2n), the nearest
+// pixel to the true line with halves away from the start.
+struct LineWalk {
+  bool xMajor;       // u is x
+  bool reversed;     // walked from the caller's second point
+  int64_t u0, v0;    // the start, in absolute screen coordinates
+  int64_t n, d, sv;  // steps, minor distance, minor direction
+  int spread;        // pixels either side across the main axis: 1 when thick
+};
 
-void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  if (!g.open) return;
-  int64_t ax = int64_t{g.view.x1} + x1, ay = int64_t{g.view.y1} + y1;
-  int64_t bx = int64_t{g.view.x1} + x2, by = int64_t{g.view.y1} + y2;
-
-  // The main axis moves by one at every step, the other follows it. The walk
-  // starts from the end with the smaller main coordinate, so that a line and
-  // its reverse are the same pixels; the user pattern still counts from the
-  // caller's first point.
+// The walk from (ax, ay) to (bx, by). It starts from the end with the smaller
+// main coordinate, so that a line and its reverse are the same pixels; the
+// user pattern still counts from the caller's first point.
+LineWalk OrientLine(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
   const bool xMajor = std::abs(bx - ax) >= std::abs(by - ay);
   const bool reversed = xMajor ? bx < ax : by < ay;
   if (reversed) {
     std::swap(ax, bx);
     std::swap(ay, by);
   }
-  const int64_t u0 = xMajor ? ax : ay, v0 = xMajor ? ay : ax;
-  const int64_t n = xMajor ? bx - ax : by - ay;
   const int64_t dv = xMajor ? by - ay : bx - ax;
-  const int64_t sv = dv < 0 ? -1 : 1, d = std::abs(dv);
   // A thick line is three thin ones side by side across the main axis.
-  const int spread = g.thickness == ThickWidth ? 1 : 0;
+  return {xMajor,
+          reversed,
+          xMajor ? ax : ay,
+          xMajor ? ay : ax,
+          xMajor ? bx - ax : by - ay,
+          std::abs(dv),
+          dv < 0 ? -1 : 1,
+          g.thickness == ThickWidth ? 1 : 0};
+}
 
-  // At step k the minor offset is m(k) = floor((2kd + n) / 2n): the nearest
-  // pixel to the true line, halves away from the start. Only the steps whose
-  // pixels can reach the clip rectangle are walked.
-  const ClipRect c = CurrentClip();
-  const int64_t uLo = xMajor ? c.x1 : c.y1, uHi = xMajor ? c.x2 : c.y2;
-  const int64_t vLo = (xMajor ? c.y1 : c.x1) - spread, vHi = (xMajor ? c.y2 : c.x2) + spread;
-  int64_t k0 = std::max<int64_t>(0, uLo - u0), k1 = std::min(n, uHi - u0);
-  const int64_t mLo = sv > 0 ? vLo - v0 : v0 - vHi, mHi = sv > 0 ? vHi - v0 : v0 - vLo;
-  if (mHi < 0) return;
-  if (d == 0) {
-    if (mLo > 0) return;
+struct StepRange {
+  int64_t k0, k1;
+};
+
+// The steps whose pixels can reach the clip rectangle, worked out rather
+// than walked, so a line from one 16-bit extreme to the other costs no more
+// than its part on the screen. False when no step can.
+bool ClipWalk(const LineWalk& w, const ClipRect& c, StepRange& steps) {
+  const int64_t uLo = w.xMajor ? c.x1 : c.y1, uHi = w.xMajor ? c.x2 : c.y2;
+  const int64_t vLo = (w.xMajor ? c.y1 : c.x1) - w.spread, vHi = (w.xMajor ? c.y2 : c.x2) + w.spread;
+  int64_t k0 = std::max<int64_t>(0, uLo - w.u0), k1 = std::min(w.n, uHi - w.u0);
+  // The minor offsets m(k) that land inside, counted along sv.
+  const int64_t mLo = w.sv > 0 ? vLo - w.v0 : w.v0 - vHi, mHi = w.sv > 0 ? vHi - w.v0 : w.v0 - vLo;
+  if (mHi < 0) return false;
+  if (w.d == 0) {
+    if (mLo > 0) return false;
   } else {
-    if (mLo > 0) k0 = std::max(k0, CeilDiv(2 * n * mLo - n, 2 * d));
-    k1 = std::min(k1, FloorDiv(2 * n * (mHi + 1) - n - 1, 2 * d));
+    if (mLo > 0) k0 = std::max(k0, CeilDiv(2 * w.n * mLo - w.n, 2 * w.d));
+    k1 = std::min(k1, FloorDiv(2 * w.n * (mHi + 1) - w.n - 1, 2 * w.d));
   }
-  if (k0 > k1) return;
+  steps = {k0, k1};
+  return k0 <= k1;
+}
 
+// Walks steps k0..k1 in the current colour, write mode and pattern, dropping
+// the pixels across the main axis that fall off the clip rectangle, and
+// reports the damage.
+void WalkLine(const LineWalk& w, const ClipRect& c, const StepRange& steps) {
+  const bool xMajor = w.xMajor;
+  const int64_t n = w.n, d = w.d, sv = w.sv, k0 = steps.k0, k1 = steps.k1;
+  const int spread = w.spread;
   const int64_t twoN = n > 0 ? 2 * n : 1;
   const int64_t start = 2 * k0 * d + n;
-  int64_t err = start % twoN, v = v0 + sv * (start / twoN);
+  int64_t err = start % twoN, v = w.v0 + sv * (start / twoN);
   // Pixels are addressed by index; one off the screen is never read.
   const int64_t width = g.width;
   const int64_t mainStep = xMajor ? 1 : width, minorStep = xMajor ? sv * width : sv;
   const int64_t acrossStep = xMajor ? width : 1;
   const int64_t vMin = xMajor ? c.y1 : c.x1, vMax = xMajor ? c.y2 : c.x2;
-  int64_t at = xMajor ? v * width + u0 + k0 : (u0 + k0) * width + v;
+  int64_t at = xMajor ? v * width + w.u0 + k0 : (w.u0 + k0) * width + v;
   const int64_t vFirst = v;
 
   const uint16_t pattern = g.linePattern;
@@ -351,7 +375,7 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   uint8_t* const pixels = g.pixels;
   bool changed = false;
   for (int64_t k = k0; k <= k1; ++k) {
-    const int64_t i = reversed ? n - k : k;
+    const int64_t i = w.reversed ? n - k : k;
     if ((pattern >> (15 - (i & 15))) & 1) {
       for (int o = -spread; o <= spread; ++o) {
         if (v + o < vMin || v + o > vMax) continue;
@@ -370,15 +394,26 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     }
   }
   if (!changed) return;
-  const int64_t vLast = v0 + sv * ((2 * k1 * d + n) / twoN);
+  const int64_t vLast = w.v0 + sv * ((2 * k1 * d + n) / twoN);
   const int64_t va = std::max(std::min(vFirst, vLast) - spread, vMin);
   const int64_t vb = std::min(std::max(vFirst, vLast) + spread, vMax);
-  const int ua = static_cast<int>(u0 + k0), ub = static_cast<int>(u0 + k1);
+  const int ua = static_cast<int>(w.u0 + k0), ub = static_cast<int>(w.u0 + k1);
   if (xMajor) {
     graph::TouchRect(ua, static_cast<int>(va), ub, static_cast<int>(vb));
   } else {
     graph::TouchRect(static_cast<int>(va), ua, static_cast<int>(vb), ub);
   }
+}
+
+}  // namespace
+
+void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  if (!g.open) return;
+  const LineWalk walk = OrientLine(int64_t{g.view.x1} + x1, int64_t{g.view.y1} + y1, int64_t{g.view.x1} + x2,
+                                   int64_t{g.view.y1} + y2);
+  const ClipRect c = CurrentClip();
+  StepRange steps{};
+  if (ClipWalk(walk, c, steps)) WalkLine(walk, c, steps);
 }
 
 void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
