@@ -44,10 +44,10 @@ struct HostRecord {
 };
 HostRecord host;
 
-void RecordingInstall(bool windowed, int scale, long long offset) {
+void RecordingInstall(const CommandLine& command, long long offset) {
   ++host.installs;
-  host.windowed = windowed;
-  host.scale = scale;
+  host.windowed = command.windowed;
+  host.scale = command.scale;
   host.offset = offset;
   InstallThrowingHalt();
   SetDisplay(nullptr);

@@ -7,7 +7,8 @@
 # graphics library reads the formats; the host stands on both; the clock's
 # subsystems draw through graph.h and read the time through services.h, and
 # never reach the host-only headers or the library's internals; app/ wires it
-# all together. Only sdl_host.cpp sees SDL, only the formats see libpng and
+# all together. Only sdl_host.cpp and given_window.cpp see SDL, only
+# given_window.cpp sees Xlib, only the formats see libpng and
 # zlib, and the layers below app/ use nothing but the C++ library from the
 # system. Prints every include that breaks a rule and fails if there is one.
 set -euo pipefail
@@ -46,7 +47,8 @@ allowed_project() {
 allowed_system() {
   local file=${1%:*} header=$2
   case $header in
-    SDL*) [[ $file == src/platform/host/sdl_host.cpp ]] ;;
+    SDL*) [[ $file == src/platform/host/sdl_host.cpp || $file == src/platform/host/given_window.cpp ]] ;;
+    X11/*) [[ $file == src/platform/host/given_window.cpp ]] ;;
     png.h) [[ $file == src/platform/formats/png_snapshot.cpp || $file == tools/* ]] ;;
     zlib.h) [[ $file == src/platform/formats/bgi_image.cpp || $file == tools/* ]] ;;
     CLI/*) [[ $file == src/app/cli.cpp ]] ;;

@@ -4,6 +4,7 @@
 
 #include <algorithm>  // min
 #include <cerrno>     // why help could not be written
+#include <cstdlib>    // getenv: the screen saver's window
 #include <cstring>    // strerror
 #include <ctime>      // mktime, time
 #include <memory>     // the help formatter
@@ -92,6 +93,48 @@ std::string LocalEpochSeconds(const LocalTime& t, long long& seconds) {
   return "";
 }
 
+}  // namespace
+
+std::string ReadWindowId(const std::string& text, uint32_t& id) {
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const size_t from = hex ? 2 : 0;
+  uint64_t value = 0;
+  bool digits = text.size() > from;
+  for (size_t i = from; i < text.size() && digits; ++i) {
+    const char c = text[i];
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    digits = digit >= 0;
+    value = value * (hex ? 16 : 10) + static_cast<uint64_t>(std::max(digit, 0));
+    if (value > UINT32_MAX) break;
+  }
+  // A decimal id with a leading zero could be meant as octal: refused, not guessed.
+  if (!digits || (!hex && text.size() > 1 && text[0] == '0')) {
+    return Quoted(text) + " is not a window id (hex 0x... or decimal)";
+  }
+  if (value > UINT32_MAX) return Quoted(text) + " is too large for a window id";
+  if (value == 0) return "0 is no window";
+  id = static_cast<uint32_t>(value);
+  return "";
+}
+
+namespace {
+
+// Screen savers start their hacks with X11's single-dash options; they
+// mean the same as the long ones (before a "--", which ends the options).
+std::vector<const char*> WithLongSaverOptions(int argc, const char* const argv[]) {
+  std::vector<const char*> words(argv, argv + argc);
+  for (size_t i = 1; i < words.size(); ++i) {
+    const std::string_view word = words[i];
+    if (word == "--") break;
+    if (word == "-window-id") words[i] = "--window-id";
+    if (word == "-root") words[i] = "--root";
+  }
+  return words;
+}
+
 // CLI11 lists unexpected arguments in its own order, "--" among them; name
 // the first one as it was typed. The clock takes no arguments, and after
 // "--" even a word that starts with '-' is one.
@@ -151,7 +194,10 @@ struct Typed {
   CLI::Option* snapshot = nullptr;
   CLI::Option* at = nullptr;
   CLI::Option* theme = nullptr;
-  std::string scaleText, atText, themeText;
+  CLI::Option* windowId = nullptr;
+  CLI::Option* root = nullptr;
+  bool rootWanted = false;
+  std::string scaleText, atText, themeText, windowIdText;
 };
 
 void DeclareOptions(CLI::App& app, CommandLine& command, Typed& typed) {
@@ -159,9 +205,10 @@ void DeclareOptions(CLI::App& app, CommandLine& command, Typed& typed) {
   formatter->column_width(30);
   app.formatter(formatter);
   app.footer(
-      "Exit status: 0 when a key ended the clock or the snapshot was written; 1 when\n"
-      "the screen could not be opened (for example, no display is available) or the\n"
-      "snapshot could not be written; 2 on bad usage.");
+      "Exit status: 0 when a key ended the clock, its given window went away or the\n"
+      "snapshot was written; 1 when the screen or the given window could not be\n"
+      "opened (for example, no display is available) or the snapshot could not be\n"
+      "written; 2 on bad usage.");
   // As GNU programs print it: the version, who holds the copyright, the
   // licence, and that there is no warranty.
   app.set_version_flag("--version",
@@ -184,13 +231,22 @@ void DeclareOptions(CLI::App& app, CommandLine& command, Typed& typed) {
                  ->type_name("'YYYY-MM-DD HH:MM:SS'");
   typed.theme = app.add_option("--theme", typed.themeText, "Start in the red, blue, magenta or grey theme")
                     ->type_name("NAME");
+  typed.windowId = app.add_option("--window-id", typed.windowIdText,
+                                  "Draw in the existing X window ID (hex 0x... or\n"
+                                  "decimal), as a screen saver asks; keys and the\n"
+                                  "mouse stay the window's (also -window-id)")
+                       ->type_name("ID");
+  typed.root = app.add_flag("--root", typed.rootWanted,
+                            "Draw in the window XSCREENSAVER_WINDOW names, else\n"
+                            "in the root window (also -root)");
 }
 
 // Runs CLI11 over the arguments. Returns -1 when they parsed; otherwise the
 // exit code, after help, the version or a message.
 int ParseArguments(CLI::App& app, int argc, const char* const argv[], std::ostream& out, std::ostream& err) {
+  const std::vector<const char*> words = WithLongSaverOptions(argc, argv);
   try {
-    app.parse(argc, argv);
+    app.parse(static_cast<int>(words.size()), words.data());
   } catch (const CLI::CallForHelp&) {
     return Print(out, err, app.help());
   } catch (const CLI::CallForVersion& version) {
@@ -216,6 +272,32 @@ std::string CheckSnapshot(const Typed& typed, const LiveHost& /*host*/, CommandL
     return "--snapshot -: standard output is a terminal; redirect it to a file or a pipe";
   }
   return "";
+}
+
+// --window-id or --root: which window to draw in.
+std::string CheckGivenWindow(const Typed& typed, const LiveHost& /*host*/, CommandLine& command) {
+  const bool byId = typed.windowId->count() > 0, root = typed.root->count() > 0;
+  if (!byId && !root) return "";
+  const std::string name = byId ? "--window-id" : "--root";
+  if (byId && root) return "--window-id and --root each name a window; give one of them";
+  if (typed.snapshot->count() > 0) return name + " makes no sense with --snapshot, which opens no window";
+  if (command.windowed)
+    return "--window makes no sense with " + name + ", which draws in a window it is given";
+  if (typed.scale->count() > 0)
+    return "--scale makes no sense with " + name + ": the window's size sets the scale";
+  command.givenWindow = true;
+  if (byId) {
+    const std::string problem = ReadWindowId(typed.windowIdText, command.windowId);
+    return problem.empty() ? "" : "--window-id: " + problem;
+  }
+  // XScreenSaver and xsecurelock name the window they give in the
+  // environment; without it the root window is meant. A name that is no
+  // window id is not guessed at: the root window would cover the screen the
+  // saver means to keep.
+  const char* saverWindow = std::getenv("XSCREENSAVER_WINDOW");
+  if (saverWindow == nullptr || *saverWindow == '\0') return "";
+  const std::string problem = ReadWindowId(saverWindow, command.windowId);
+  return problem.empty() ? "" : "--root: XSCREENSAVER_WINDOW: " + problem;
 }
 
 // Decimal digits only, of any length, "010" being ten; 0 when `text` is
@@ -284,7 +366,7 @@ std::string CheckTheme(const Typed& typed, const LiveHost& /*host*/, CommandLine
 
 // In this order: the first problem found is the one reported.
 using Check = std::string (*)(const Typed&, const LiveHost&, CommandLine&);
-constexpr Check Checks[] = {CheckSnapshot, CheckScale, CheckAt, CheckTheme};
+constexpr Check Checks[] = {CheckSnapshot, CheckGivenWindow, CheckScale, CheckAt, CheckTheme};
 
 int RunSnapshot(const CommandLine& command, std::ostream& err) {
   SnapshotClock clock(command.hasAt ? command.at : SystemLocalTime());
@@ -335,7 +417,7 @@ int RunCommandLine(const CommandLine& command, const LiveHost& host, std::ostrea
   const long long offset =
       command.hasAt ? command.atEpochSeconds - static_cast<long long>(std::time(nullptr)) : 0;
   ResetServices();
-  host.install(command.windowed, command.scale, offset);
+  host.install(command, offset);
   return RunMainSequence(command.theme != 0 ? InstallChosenTheme : nullptr);
 }
 

@@ -5,8 +5,9 @@
 // PNG picture of the screen drawn without any window (--snapshot).
 #pragma once
 
-#include <iosfwd>  // the streams messages go to
-#include <string>  // the snapshot's path
+#include <cstdint>  // X window ids
+#include <iosfwd>   // the streams messages go to
+#include <string>   // the snapshot's path
 
 #include "platform/host/services_host.h"  // LocalTime
 
@@ -22,18 +23,28 @@ struct CommandLine {
   LocalTime at{};
   long long atEpochSeconds = 0;  // `at` as a moment of the local time zone
   int theme = 0;                 // 0: the scene's red; else the ThemeNumber to install
+  // Draw in a window a screen saver gives (--window-id, --root): the X
+  // window `windowId`, or the root window when it is 0.
+  bool givenWindow = false;
+  uint32_t windowId = 0;
 };
 
 // What a live run needs from the window host; main() passes SDL's.
 struct LiveHost {
-  // Makes the host the display and the keyboard of the next InitGraph, its
-  // clock `clockOffsetSeconds` ahead of the local clock.
-  void (*install)(bool windowed, int scale, long long clockOffsetSeconds);
+  // Makes the host the display and the keyboard of the next InitGraph, for
+  // the window, scale or given window the command asks for, its clock
+  // `clockOffsetSeconds` ahead of the local clock.
+  void (*install)(const CommandLine& command, long long clockOffsetSeconds);
   // The largest whole-number scale that fits the screen: 0 when not even
   // scale 1 does (the picture is shown scaled down), -1 when the host
   // cannot tell.
   int (*largestScale)(bool windowed);
 };
+
+// An X window id as screen savers pass it: hex with 0x, or decimal, within
+// 32 bits and not 0. Returns "" and sets `id` when `text` is one, else what
+// is wrong with it.
+std::string ReadWindowId(const std::string& text, uint32_t& id);
 
 // Reads the arguments. Returns -1 when the clock is to run; otherwise the
 // exit code: 0 after --help or --version (printed to `out`; 1 when `out`

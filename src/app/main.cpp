@@ -7,8 +7,12 @@
 
 namespace {
 
-void InstallSdl(bool windowed, int scale, long long clockOffsetSeconds) {
-  InstallSdlHost({.windowed = windowed, .scale = scale, .clockOffsetSeconds = clockOffsetSeconds});
+void InstallSdl(const CommandLine& command, long long clockOffsetSeconds) {
+  InstallSdlHost({.windowed = command.windowed,
+                  .scale = command.scale,
+                  .clockOffsetSeconds = clockOffsetSeconds,
+                  .givenWindow = command.givenWindow,
+                  .windowId = command.windowId});
 }
 
 }  // namespace

@@ -14,6 +14,11 @@
 //   changes X Y MS         print how often root pixel (X, Y) changes in MS
 //   latency SECONDS        print, per change of the window, its ms after the
 //                          wall clock's whole second
+//   make-window X Y W H    map a plain window, as a screen saver does, print
+//                          its id and keep it until killed
+//   resize ID W H          resize that window
+//   destroy ID             destroy it
+//   masks ID               print the events other clients ask of it (hex)
 #include <X11/Xlib.h>   // the X connection, windows, images
 #include <X11/Xutil.h>  // XGetClassHint, XGetPixel
 
@@ -22,6 +27,7 @@
 #include <cstdlib>    // atoi, strtol
 #include <cstring>    // strcmp
 #include <ctime>      // clock_gettime, nanosleep
+#include <unistd.h>   // pause
 #include <string>     // reading saved parts
 #include <vector>     // pixel rows
 
@@ -289,6 +295,41 @@ int Latency(int seconds) {
   return 0;
 }
 
+// The test hands this window to the clock as a screen saver would; it goes
+// with this process, or earlier through `destroy`.
+int MakeWindow(int x, int y, int width, int height) {
+  const Window w = MapWindow(x, y, width, height, true);
+  XSetWindowBackground(display, w, WhitePixel(display, DefaultScreen(display)));
+  XClearWindow(display, w);
+  XSelectInput(display, w, NoEventMask);  // so that `masks` sees only the clock's
+  XSync(display, False);
+  std::printf("0x%lx\n", w);
+  std::fflush(stdout);
+  for (;;) pause();
+}
+
+Window IdArg(const char* text) { return static_cast<Window>(std::strtoul(text, nullptr, 0)); }
+
+int Resize(Window w, int width, int height) {
+  XResizeWindow(display, w, width, height);
+  XSync(display, False);
+  return 0;
+}
+
+int Destroy(Window w) {
+  XDestroyWindow(display, w);
+  XSync(display, False);
+  return 0;
+}
+
+// All clients' event masks but this one's, which asks for none.
+int Masks(Window w) {
+  XWindowAttributes a{};
+  if (XGetWindowAttributes(display, w, &a) == 0) return 1;
+  std::printf("0x%lx\n", a.all_event_masks & ~a.your_event_mask);
+  return 0;
+}
+
 int Usage() {
   std::fprintf(stderr, "usage: x_probe COMMAND ARGS (see the source)\n");
   return 2;
@@ -326,6 +367,14 @@ int main(int argc, char** argv) {
     rc = Changes(arg(2), arg(3), arg(4));
   else if (command == "latency" && argc == 3)
     rc = Latency(arg(2));
+  else if (command == "make-window" && argc == 6)
+    rc = MakeWindow(arg(2), arg(3), arg(4), arg(5));
+  else if (command == "resize" && argc == 5)
+    rc = Resize(IdArg(argv[2]), arg(3), arg(4));
+  else if (command == "destroy" && argc == 3)
+    rc = Destroy(IdArg(argv[2]));
+  else if (command == "masks" && argc == 3)
+    rc = Masks(IdArg(argv[2]));
   else
     rc = Usage();
   XCloseDisplay(display);

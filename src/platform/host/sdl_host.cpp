@@ -13,6 +13,7 @@
 #include <string>     // the user's LC_ALL, kept while SDL opens its input method
 
 #include "platform/graph/graph_host.h"    // Display, ScreenPixels, ShownColour, TakeDamage
+#include "platform/host/given_window.h"   // a screen saver's window
 #include "platform/host/picture.h"        // scales, placement, painting into the surface
 #include "platform/host/services_host.h"  // Backend, PushKeystroke, SetCtrlHeld
 #include "platform/host/stop_signals.h"   // the wait woken by a signal, the connect watchdog
@@ -35,15 +36,21 @@ constexpr int MinimumWindowHeight = 120;
 // tunnel): the clock ends as it does when there is no display.
 constexpr int ConnectTimeoutMs = 10000;
 
+// Pictures in one window: one for each monitor it covers.
+constexpr int MostAreas = 16;
+
 struct Host {
   SdlHostOptions options;
   SDL_Window* window = nullptr;
   int pictureWidth = PictureWidth, pictureHeight = PictureHeight;
 
-  // What the surface shows: its size, the placement, and the pixel values of
-  // colours 0-15 it was painted with. reshow: paint it all again.
+  // What the surface shows: its size, the areas that each show the picture
+  // and its placement in each (relative to the area), and the pixel values
+  // of colours 0-15 it was painted with. reshow: paint it all again.
   int surfaceWidth = 0, surfaceHeight = 0;
-  Placement at{1, 0, 0};
+  PixelRect areas[MostAreas]{};
+  Placement at[MostAreas]{};
+  int areaCount = 0;
   uint32_t values[16]{};
   bool reshow = true;
 
@@ -53,7 +60,7 @@ struct Host {
 
 Host host;
 
-void SetHints(bool windowed) {
+void SetHints(bool windowed, bool givenWindow) {
   // The clock's own handlers end it at once on SIGINT, SIGTERM and SIGHUP;
   // SDL's would turn them into a close of the window, a keystroke.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -63,10 +70,11 @@ void SetHints(bool windowed) {
   // Full screen, the clock is what the screen is for: keep it awake, and do
   // not let a click on another monitor minimise it. A window is one among
   // others and lets the screen saver be.
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, windowed ? "1" : "0");
+  // In a screen saver's window the clock is the saver.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, windowed || givenWindow ? "1" : "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // Let a compositor unredirect the full-screen clock; a window stays composited.
-  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, windowed ? "0" : "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, windowed || givenWindow ? "0" : "1");
 }
 
 // Opens SDL's video on a display a person can see. SDL falls back on drivers
@@ -169,12 +177,19 @@ void Present() {
   }
   if (host.reshow) {
     // A window shows the largest scale its size holds, or the picture
-    // scaled down when even scale 1 does not fit; full screen keeps the
-    // scale asked for.
-    host.at =
-        !host.options.windowed && host.options.scale > 0
-            ? CentrePicture(surface->w, surface->h, host.pictureWidth, host.pictureHeight, host.options.scale)
-            : FitPicture(surface->w, surface->h, host.pictureWidth, host.pictureHeight);
+    // scaled down when even scale 1 does not fit, on each monitor it covers
+    // when another program gave it; full screen keeps the scale asked for.
+    host.areaCount = 1;
+    host.areas[0] = PixelRect{0, 0, surface->w, surface->h};
+    if (host.options.givenWindow)
+      host.areaCount = GivenWindowAreas(surface->w, surface->h, host.areas, MostAreas);
+    const bool fixedScale = !host.options.windowed && !host.options.givenWindow && host.options.scale > 0;
+    for (int i = 0; i < host.areaCount; ++i) {
+      const PixelRect& a = host.areas[i];
+      host.at[i] = fixedScale ? CentrePicture(a.width, a.height, host.pictureWidth, host.pictureHeight,
+                                              host.options.scale)
+                              : FitPicture(a.width, a.height, host.pictureWidth, host.pictureHeight);
+    }
   }
 
   uint32_t values[16];
@@ -195,24 +210,28 @@ void Present() {
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   if (host.reshow) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   const SDL_PixelFormat& format = *surface->format;
-  const PixelTarget target{static_cast<uint8_t*>(surface->pixels),
-                           surface->w,
-                           surface->h,
-                           surface->pitch,
-                           format.BytesPerPixel,
-                           format.Rmask,
-                           format.Gmask,
-                           format.Bmask};
-  const PixelRect painted =
-      PaintPicture(target, host.at, ScreenPixels(), ScreenWidth(), ScreenHeight(), area, values);
+  SDL_Rect rects[MostAreas];
+  int rectCount = 0;
+  for (int i = 0; i < host.areaCount; ++i) {
+    // Each picture is painted into its own area's memory, so that it stays
+    // inside that area whatever its placement.
+    const PixelRect& a = host.areas[i];
+    uint8_t* origin = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(a.y) * surface->pitch +
+                      static_cast<ptrdiff_t>(a.x) * format.BytesPerPixel;
+    const PixelTarget target{origin,       a.width,      a.height,    surface->pitch, format.BytesPerPixel,
+                             format.Rmask, format.Gmask, format.Bmask};
+    const PixelRect painted =
+        PaintPicture(target, host.at[i], ScreenPixels(), ScreenWidth(), ScreenHeight(), area, values);
+    if (painted.width > 0)
+      rects[rectCount++] = {a.x + painted.x, a.y + painted.y, painted.width, painted.height};
+  }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 
   if (host.reshow) {
     SDL_UpdateWindowSurface(host.window);
     host.reshow = false;
-  } else if (painted.width > 0) {
-    const SDL_Rect rect{painted.x, painted.y, painted.width, painted.height};
-    SDL_UpdateWindowSurfaceRects(host.window, &rect, 1);
+  } else if (rectCount > 0) {
+    SDL_UpdateWindowSurfaceRects(host.window, rects, rectCount);
   }
 }
 
@@ -323,8 +342,13 @@ bool HandleEvent(const SDL_Event& e) {
   }
   switch (e.type) {
     case SDL_QUIT: PushQuit(); return true;
+    case SDL_SYSWMEVENT:
+      if (!host.options.givenWindow || !GivenWindowGone(&e)) return false;
+      PushQuit();
+      return true;
     case SDL_KEYDOWN:
-      if (IsModifierKey(e.key.keysym)) return false;
+      // In a given window the keys are its owner's.
+      if (host.options.givenWindow || IsModifierKey(e.key.keysym)) return false;
       PushKeystroke(KeystrokeOf(e.key.keysym));
       return true;
     case SDL_WINDOWEVENT:
@@ -348,6 +372,7 @@ bool HandleEvent(const SDL_Event& e) {
 // Ctrl as the keyboard has it now (by key code, so a key remapped to Ctrl
 // counts).
 bool SyncCtrl() {
+  if (host.options.givenWindow) return false;
   const bool held = (SDL_GetModState() & KMOD_CTRL) != 0;
   if (held == host.ctrlHeld) return false;
   host.ctrlHeld = held;
@@ -360,6 +385,11 @@ bool HandlePending() {
   bool matters = false;
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) matters = HandleEvent(e) || matters;
+  // Drawing in a window that has gone earns an error, not an event.
+  if (host.options.givenWindow && GivenWindowGone(nullptr)) {
+    PushQuit();
+    matters = true;
+  }
   return SyncCtrl() || matters;
 }
 
@@ -439,7 +469,11 @@ SdlBackend backend;
 
 void Close() {
   StopStopWaker();
-  if (host.window != nullptr) SDL_DestroyWindow(host.window);
+  if (host.options.givenWindow) {
+    CloseGivenWindow();
+  } else if (host.window != nullptr) {
+    SDL_DestroyWindow(host.window);
+  }
   host.window = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (host.ctrlHeld) SetCtrlHeld(false);
@@ -458,9 +492,41 @@ void SetWindowIcon(SDL_Window* window) {
   SDL_FreeSurface(icon);
 }
 
+void ResetShown() {
+  host.surfaceWidth = host.surfaceHeight = 0;
+  host.areaCount = 0;
+  host.reshow = true;
+  host.ctrlHeld = false;
+  host.quitSent = false;
+}
+
+// A window another program made: drawn in, never shown, moved or given a
+// cursor, and its input left alone.
+bool OpenGiven(int width, int height) {
+  if (width <= 0 || height <= 0) return false;
+  SetHints(false, true);
+  PrepareGivenWindow();
+  if (!InitVideo()) return false;
+  host.pictureWidth = width;
+  host.pictureHeight = height;
+  host.window = OpenGivenWindow(host.options.windowId);
+  if (host.window == nullptr) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  SDL_StopTextInput();
+  for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_TEXTINPUT,
+                      SDL_TEXTEDITING, SDL_KEYDOWN, SDL_KEYUP, SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION,
+                      SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE, SDL_CLIPBOARDUPDATE})
+    SDL_EventState(type, SDL_IGNORE);
+  ResetShown();
+  return true;
+}
+
 bool OpenWindow(int width, int height) {
   const SdlHostOptions& o = host.options;
-  SetHints(o.windowed);
+  if (o.givenWindow) return OpenGiven(width, height);
+  SetHints(o.windowed, false);
   if (!InitVideo()) return false;
 
   const int maxScale = MaxScaleOnDisplay(o.windowed, 100);
@@ -519,10 +585,7 @@ bool OpenWindow(int width, int height) {
                       SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE, SDL_CLIPBOARDUPDATE})
     SDL_EventState(type, SDL_IGNORE);
 
-  host.surfaceWidth = host.surfaceHeight = 0;
-  host.reshow = true;
-  host.ctrlHeld = false;
-  host.quitSent = false;
+  ResetShown();
   return true;
 }
 
@@ -545,7 +608,7 @@ void InstallSdlHost(const SdlHostOptions& options) {
 }
 
 int SdlMaxScale(bool windowed) {
-  SetHints(windowed);
+  SetHints(windowed, false);
   ArmConnectWatchdog(ConnectTimeoutMs);
   int scale = -1;
   if (InitVideo()) {

@@ -11,7 +11,15 @@
 // picture shows all of it scaled down (picture.h). Only what changed is sent
 // to the window; a palette change re-shows the whole picture from the
 // screen's memory, as does an exposure.
+//
+// In a window another program gives it (a screen saver's, or the root
+// window) the clock draws a picture on each monitor the window covers,
+// placed as in a window of its own, follows the window's size, and leaves
+// the keyboard and the mouse to their owner: only the window going away
+// (or a signal) ends it.
 #pragma once
+
+#include <cstdint>  // window ids
 
 struct SdlHostOptions {
   bool windowed = false;  // a resizable window instead of full screen
@@ -19,6 +27,10 @@ struct SdlHostOptions {
   // Whole seconds added to the system clock: the clock shows another moment
   // and runs on from it at the normal pace.
   long long clockOffsetSeconds = 0;
+  // Draw in an existing X window instead of one of the clock's own: the
+  // window `windowId`, or the root window when it is 0.
+  bool givenWindow = false;
+  uint32_t windowId = 0;
 };
 
 // Makes SDL the display and the keyboard of the next InitGraph. Opening
