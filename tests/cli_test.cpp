@@ -35,6 +35,8 @@ struct HostRecord {
   int installs = 0;
   bool windowed = false;
   int scale = -1;
+  bool givenWindow = false;
+  uint32_t windowId = 0;
   long long offset = 0;
   int largest = 4;  // what largestScale answers
   // What stood at the run loop's first wait.
@@ -48,6 +50,8 @@ void RecordingInstall(const CommandLine& command, long long offset) {
   ++host.installs;
   host.windowed = command.windowed;
   host.scale = command.scale;
+  host.givenWindow = command.givenWindow;
+  host.windowId = command.windowId;
   host.offset = offset;
   InstallThrowingHalt();
   SetDisplay(nullptr);
@@ -207,6 +211,24 @@ TEST_F(CliTest, BadUsageNamesTheProblemOnOneLineAndExits2) {
       {{"--frobnicate=\r\x1b[1A"}, "unknown option '--frobnicate=\\r\\x1b[1A'"},
       {{std::string(300, '\t')}, "unexpected argument '\\t\\t"},
       {{"--window=\x1b[2J"}, "--window = \\x1b[2J"},  // CLI11's own message
+      {{"--window-id"}, "--window-id"},
+      {{"--window-id", "0"}, "--window-id: 0 is no window"},
+      {{"-window-id", "0x0"}, "--window-id: 0 is no window"},
+      {{"--window-id", "0x"}, "'0x' is not a window id"},
+      {{"--window-id", "0x12g"}, "'0x12g' is not a window id"},
+      {{"--window-id", "123 "}, "'123 ' is not a window id"},
+      {{"--window-id", "0123"}, "'0123' is not a window id"},
+      {{"--window-id", "+5"}, "'+5' is not a window id"},
+      {{"--window-id", "0x100000000"}, "'0x100000000' is too large for a window id"},
+      {{"--window-id", "4294967296"}, "too large for a window id"},
+      {{"--window-id", "99999999999999999999999"}, "too large for a window id"},
+      {{"--window-id", "0x10", "--root"}, "--window-id and --root each name a window"},
+      {{"-root", "--window"}, "--window makes no sense with --root"},
+      {{"--window-id", "7", "--scale", "1"}, "--scale makes no sense with --window-id"},
+      {{"--root", "--scale", "9"}, "--scale makes no sense with --root"},
+      {{"--snapshot", shot, "-root"}, "--root makes no sense with --snapshot"},
+      {{"--", "-root"}, "'-root'"},  // after "--" a saver's option is an argument like any
+      {{"-windowid", "7"}, "unknown option '-windowid'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -425,6 +447,82 @@ TEST_F(CliTest, SnapshotToStandardOutputIsTheSamePictureAndNeverGoesToATerminal)
 }
 
 // --- Live runs --------------------------------------------------------------
+
+// Sets an environment variable for one scope, and puts back what was there.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (had_) {
+      setenv(name_, old_.c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+TEST_F(CliTest, ScreenSaverOptionsNameTheWindowToDrawIn) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* saverWindow;  // XSCREENSAVER_WINDOW, nullptr: unset
+    uint32_t id;              // 0: the root window
+  };
+  const Case cases[] = {
+      {{"--window-id", "0x2a00007"}, nullptr, 0x2a00007},
+      {{"-window-id", "0XABCDEF"}, "0x99", 0xabcdef},  // the option wins over the environment
+      {{"--window-id=44040199"}, nullptr, 44040199},
+      {{"--window-id", "0xffffffff"}, nullptr, 0xffffffff},
+      {{"--window-id", "4294967295", "--theme", "blue"}, nullptr, 4294967295},
+      {{"-root"}, nullptr, 0},
+      {{"--root"}, "", 0},
+      {{"-root"}, "0x1c00003", 0x1c00003},  // XScreenSaver writes hex
+      {{"--root", "--at", "2030-01-01 00:00:00"}, "29360131", 29360131},  // xsecurelock decimal
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ScopedEnv env("XSCREENSAVER_WINDOW", c.saverWindow);
+    host = HostRecord{};
+    const Outcome run = Deskclock(c.args);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(host.installs, 1);
+    EXPECT_TRUE(host.givenWindow);
+    EXPECT_EQ(host.windowId, c.id);
+    EXPECT_FALSE(host.windowed);
+    EXPECT_EQ(host.scale, 0);
+  }
+  host = HostRecord{};
+  Deskclock({});
+  EXPECT_FALSE(host.givenWindow) << "a plain run draws in a window of its own";
+
+  // A window named wrongly is not guessed at: the root window would cover
+  // the screen the saver meant to keep.
+  for (const char* junk : {"window", "0x", "-1", "0", "0x1c00003 ", "0x1ffffffff"}) {
+    SCOPED_TRACE(junk);
+    const ScopedEnv env("XSCREENSAVER_WINDOW", junk);
+    host = HostRecord{};
+    const Outcome run = Deskclock({"-root"});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find("--root: XSCREENSAVER_WINDOW: "), std::string::npos) << run.err;
+    EXPECT_EQ(host.installs, 0);
+  }
+}
 
 TEST_F(CliTest, LiveRunsPassTheWindowAndScaleAndStartInTheTheme) {
   struct Case {

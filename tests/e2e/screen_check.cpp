@@ -10,17 +10,23 @@
 //       the same for a WIDTH x HEIGHT shot, which must show the snapshot as
 //       the clock's painter fits it there (scaled down, or at a whole
 //       scale), centred on black.
+//   placed SNAPSHOT.png SHOT.rgb WIDTH HEIGHT X,Y,W,H...
+//       a WIDTH x HEIGHT shot in which each area X,Y,W,H (a window, or a
+//       monitor's part of one) shows the snapshot at the largest whole scale
+//       that fits it, centred on black; an area smaller than the picture
+//       shows it as the painter scales it down. Prints what differs, exit 1.
 //   theme SNAPSHOT.png SHOT.rgb X Y W H
 //       looks at that part of the shot, where the snapshot's colour numbers
 //       say what each pixel is. Colours 0 and 15 must show black and white,
 //       and colours 1 to 14 the colour of some theme (else exit 1). Prints
 //       "theme N" when all of 1 to 14 show theme N's table, "mixed" when
 //       not one table explains them all.
-#include <cstdio>   // printing, reading the shot
-#include <cstdlib>  // atoi
-#include <cstring>  // strcmp
-#include <string>   // error texts
-#include <vector>   // the shot
+#include <algorithm>  // std::min
+#include <cstdio>     // printing, reading the shot, the areas
+#include <cstdlib>    // atoi
+#include <cstring>    // strcmp
+#include <string>     // error texts
+#include <vector>     // the shot
 
 #include "platform/formats/png_snapshot.h"  // ReadPngSnapshot
 #include "platform/host/picture.h"          // Intensity8, PaintWholeTarget
@@ -61,33 +67,82 @@ int Same(const IndexedImage& snapshot, const Shot& shot) {
   return 1;
 }
 
-int Fitted(const IndexedImage& snapshot, const Shot& shot) {
-  // What the painter makes of the snapshot in a 32-bit target of this size.
+// What the painter makes of the snapshot in a 32-bit target of this size.
+std::vector<uint32_t> Painted(const IndexedImage& snapshot, int width, int height) {
   uint32_t values[16];
   for (int c = 0; c < 16; ++c) {
     const Rgb8& p = snapshot.palette[c];
     values[c] = (uint32_t{p.red} << 16) | (uint32_t{p.green} << 8) | p.blue;
   }
-  std::vector<uint32_t> expected(static_cast<size_t>(shot.width) * shot.height);
-  const PixelTarget target{reinterpret_cast<uint8_t*>(expected.data()),
-                           shot.width,
-                           shot.height,
-                           shot.width * 4,
-                           4,
-                           0xFF0000,
-                           0xFF00,
-                           0xFF};
+  std::vector<uint32_t> expected(static_cast<size_t>(width) * height);
+  const PixelTarget target{
+      reinterpret_cast<uint8_t*>(expected.data()), width, height, width * 4, 4, 0xFF0000, 0xFF00, 0xFF};
   PaintWholeTarget(target, snapshot.pixels.data(), snapshot.width, snapshot.height, values, 0);
+  return expected;
+}
+
+Rgb8 Unpacked(uint32_t v) {
+  return {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+}
+
+int Fitted(const IndexedImage& snapshot, const Shot& shot) {
+  const std::vector<uint32_t> expected = Painted(snapshot, shot.width, shot.height);
   long differ = 0;
   for (size_t i = 0; i < expected.size(); ++i) {
-    const uint32_t v = expected[i];
-    if (!Shows(&shot.rgb[i * 3],
-               {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)}))
-      ++differ;
+    if (!Shows(&shot.rgb[i * 3], Unpacked(expected[i]))) ++differ;
   }
   if (differ == 0) return 0;
   std::printf("%ld pixels differ\n", differ);
   return 1;
+}
+
+// One area at the largest whole scale, worked out here rather than asked of
+// the painter; the number of pixels that differ.
+long WholeScale(const IndexedImage& snapshot, const Shot& shot, int x0, int y0, int w, int h) {
+  const int scale = std::min(w / 640, h / 480);
+  const int left = x0 + (w - 640 * scale) / 2, top = y0 + (h - 480 * scale) / 2;
+  long differ = 0;
+  for (int y = y0; y < y0 + h; ++y) {
+    for (int x = x0; x < x0 + w; ++x) {
+      const bool inside = x >= left && y >= top && x < left + 640 * scale && y < top + 480 * scale;
+      const size_t at =
+          static_cast<size_t>((y - top) / scale) * 640 + static_cast<size_t>((x - left) / scale);
+      const Rgb8 want = inside ? snapshot.palette[snapshot.pixels[at] & 15] : Rgb8{0, 0, 0};
+      if (!Shows(&shot.rgb[(static_cast<size_t>(y) * shot.width + x) * 3], want)) ++differ;
+    }
+  }
+  return differ;
+}
+
+long ScaledDown(const IndexedImage& snapshot, const Shot& shot, int x0, int y0, int w, int h) {
+  const std::vector<uint32_t> expected = Painted(snapshot, w, h);
+  long differ = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const Rgb8 want = Unpacked(expected[static_cast<size_t>(y) * w + x]);
+      if (!Shows(&shot.rgb[(static_cast<size_t>(y0 + y) * shot.width + x0 + x) * 3], want)) ++differ;
+    }
+  }
+  return differ;
+}
+
+int Placed(const IndexedImage& snapshot, const Shot& shot, char** areas, int count) {
+  long differ = 0;
+  for (int a = 0; a < count; ++a) {
+    int x0 = 0, y0 = 0, w = 0, h = 0;
+    if (std::sscanf(areas[a], "%d,%d,%d,%d", &x0, &y0, &w, &h) != 4 || x0 < 0 || y0 < 0 || w < 1 || h < 1 ||
+        x0 + w > shot.width || y0 + h > shot.height) {
+      std::printf("%s: no area of the shot\n", areas[a]);
+      return 1;
+    }
+    const bool whole = w >= 640 && h >= 480;
+    const long here =
+        whole ? WholeScale(snapshot, shot, x0, y0, w, h) : ScaledDown(snapshot, shot, x0, y0, w, h);
+    if (here > 0)
+      std::printf("area %s %s: %ld pixels differ\n", areas[a], whole ? "whole" : "scaled down", here);
+    differ += here;
+  }
+  return differ == 0 ? 0 : 1;
 }
 
 int Theme(const IndexedImage& snapshot, const Shot& shot, int x0, int y0, int w, int h) {
@@ -145,10 +200,12 @@ int main(int argc, char** argv) {
   const bool same = argc == 4 && std::strcmp(argv[1], "same") == 0;
   const bool theme = argc == 8 && std::strcmp(argv[1], "theme") == 0;
   const bool fitted = argc == 6 && std::strcmp(argv[1], "fitted") == 0;
-  if (!same && !theme && !fitted) {
+  const bool placed = argc >= 7 && std::strcmp(argv[1], "placed") == 0;
+  if (!same && !theme && !fitted && !placed) {
     std::fprintf(stderr,
                  "usage: screen_check same SNAPSHOT.png SHOT.rgb\n"
                  "       screen_check fitted SNAPSHOT.png SHOT.rgb WIDTH HEIGHT\n"
+                 "       screen_check placed SNAPSHOT.png SHOT.rgb WIDTH HEIGHT X,Y,W,H...\n"
                  "       screen_check theme SNAPSHOT.png SHOT.rgb X Y W H\n");
     return 2;
   }
@@ -159,7 +216,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Shot shot;
-  if (fitted) {
+  if (fitted || placed) {
     shot.width = std::atoi(argv[4]);
     shot.height = std::atoi(argv[5]);
   }
@@ -170,6 +227,7 @@ int main(int argc, char** argv) {
   }
   if (same) return Same(snapshot, shot);
   if (fitted) return Fitted(snapshot, shot);
+  if (placed) return Placed(snapshot, shot, argv + 6, argc - 6);
   return Theme(snapshot, shot, std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
                std::atoi(argv[7]));
 }

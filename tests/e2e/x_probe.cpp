@@ -22,12 +22,12 @@
 #include <X11/Xlib.h>   // the X connection, windows, images
 #include <X11/Xutil.h>  // XGetClassHint, XGetPixel
 
+#include <unistd.h>   // pause
 #include <algorithm>  // std::max, std::min
 #include <cstdio>     // printf, fopen
 #include <cstdlib>    // atoi, strtol
 #include <cstring>    // strcmp
 #include <ctime>      // clock_gettime, nanosleep
-#include <unistd.h>   // pause
 #include <string>     // reading saved parts
 #include <vector>     // pixel rows
 

@@ -1,8 +1,8 @@
 #include "platform/host/given_window.h"
 
-#include <SDL.h>         // SDL_CreateWindowFrom, events
-#include <SDL_syswm.h>   // SDL's X connection, raw X events
-#include <X11/Xlib.h>    // event masks, errors, window attributes
+#include <SDL.h>                    // SDL_CreateWindowFrom, events
+#include <SDL_syswm.h>              // SDL's X connection, raw X events
+#include <X11/Xlib.h>               // event masks, errors, window attributes
 #include <X11/extensions/Xrandr.h>  // the monitors
 
 #include <algorithm>  // std::max, std::min
@@ -31,7 +31,6 @@ int OnXError(::Display*, XErrorEvent* error) {
   }
   return 0;
 }
-
 
 // Whether the window exists, asked on a connection of its own before SDL
 // is handed the id: SDL takes a window it is given on trust, and reads

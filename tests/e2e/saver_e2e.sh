@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# saver_e2e.sh CASE DESKCLOCK X_PROBE SCREEN_CHECK - the clock as a screen
+# saver, in its own Xvfb, drawing in windows it is given; every picture is
+# read back and held against --snapshot of the same moment.
+#   given_window  a plain window the test makes: the picture, the events the
+#                 clock asks for, keys and clicks left alone, resizes (a
+#                 preview pane among them), the window destroyed
+#   sigterm       SIGTERM ends the clock at once; the window stays as it was
+#   root          -root draws on the root window, or in XSCREENSAVER_WINDOW
+#   no_window     a window that does not exist: exit 1, silently
+# Exit 0: passed, 1: failed, 77: skipped (a tool is missing).
+set -u
+name=$1 clock=$2 probe=$3 check=$4
+
+. "$(dirname "$0")/x_common.sh"
+[ -x "$clock" ] && [ -x "$probe" ] && [ -x "$check" ] || { echo "FAIL: a program under test is missing"; exit 1; }
+for tool in xwd convert xwininfo; do need "$tool"; done
+
+screen_w=1280 screen_h=1024
+start_x "${screen_w}x${screen_h}x24"
+
+# A moment well inside a minute, so that only the second hand moves; the
+# snapshots of the next seconds, one of which the live clock shows.
+at_date=2025-06-21 at_minute=10:08 at_second=20
+at="$at_date $at_minute:$at_second"
+for s in $(seq 0 14); do
+  printf -v moment '%s %s:%02d' "$at_date" "$at_minute" $((at_second + s))
+  "$clock" --snapshot "$work/snap$s.png" --at "$moment" || fail "--snapshot $moment"
+done
+
+# The clock in the background: $clock_pid, its code in $work/rc once it ends.
+start_clock() {
+  rm -f "$work/rc"
+  ("$clock" "$@" >"$work/out" 2>"$work/err" &
+    echo $! >"$work/pid"
+    wait $!
+    echo $? >"$work/rc") &
+  pids+=("$!")
+  for _ in $(seq 100); do [ -s "$work/pid" ] && break; sleep 0.01; done
+  clock_pid=$(cat "$work/pid")
+  rm -f "$work/pid"
+}
+
+# Waits up to MS milliseconds for the clock to end; true when it did.
+ended_within() {
+  local end=$(($(date +%s%N) / 1000000 + $1))
+  while [ "$(($(date +%s%N) / 1000000))" -lt "$end" ]; do
+    [ -s "$work/rc" ] && return 0
+    sleep 0.02
+  done
+  return 1
+}
+
+# A window of the test's own, as a screen saver makes one: $window, held by
+# $holder until it is killed.
+make_window() {  # X Y W H
+  "$probe" make-window "$@" >"$work/window" &
+  holder=$!
+  pids+=("$holder")
+  for _ in $(seq 200); do [ -s "$work/window" ] && break; sleep 0.01; done
+  window=$(cat "$work/window")
+  [ -n "$window" ] || fail "no window to give the clock"
+}
+
+shoot() {
+  xwd -root -silent >"$work/shot.xwd" && convert "xwd:$work/shot.xwd" -depth 8 "rgb:$work/shot.rgb"
+}
+
+# Until SECONDS have passed, the screen must come to show every AREA
+# (X,Y,W,H) as one of the snapshots; prints how long it took, in ms.
+shows_within() {  # SECONDS AREA...
+  local seconds=$1 start
+  shift
+  start=$(date +%s%N)
+  local deadline=$(($(date +%s) + seconds))
+  while [ "$(date +%s)" -le "$deadline" ]; do
+    shoot || fail "no screenshot"
+    for s in $(seq 0 14); do
+      if "$check" placed "$work/snap$s.png" "$work/shot.rgb" "$screen_w" "$screen_h" "$@" >"$work/why"; then
+        echo $((($(date +%s%N) - start) / 1000000))
+        return 0
+      fi
+    done
+  done
+  echo "never: $(cat "$work/why")"
+  return 1
+}
+
+expect_shows() {  # WHAT SECONDS AREA...
+  local what=$1
+  shift
+  local took
+  took=$(shows_within "$@") || fail "$what: the screen never showed the snapshot ($took)"
+  echo "$what: the snapshot after $took ms"
+}
+
+case "$name" in
+  given_window)
+    make_window 0 0 700 500
+    start_clock --window-id "$window" --at "$at"
+    expect_shows "a 700 x 500 window" 10 "0,0,700,500"
+    # Structure and exposure, nothing more: input stays the window's owner's.
+    masks=$("$probe" masks "$window")
+    [ "$masks" = 0x28000 ] || fail "the clock asks for events $masks on the window, not StructureNotify | Exposure (0x28000)"
+
+    xdotool mousemove 350 250 click 1 key a key ctrl+q key Escape
+    sleep 1.2
+    [ -s "$work/rc" ] && fail "keys or a click in the given window ended the clock"
+
+    # Sizes a saver's window may take: a monitor at scale 2, one at scale 1
+    # with a margin, and back to a picture of its own size.
+    for size in 1280x1000 1000x900 640x480; do
+      "$probe" resize "$window" "${size%x*}" "${size#*x}"
+      expect_shows "resized to $size" 2 "0,0,${size%x*},${size#*x}"
+    done
+
+    "$probe" destroy "$window"
+    ended_within 1500 || fail "the clock ran on after its window was destroyed"
+    [ "$(cat "$work/rc")" = 0 ] || fail "the clock ended with code $(cat "$work/rc") when its window went"
+    [ -s "$work/err" ] && fail "the clock said something when its window went"
+    echo "the window destroyed: the clock ended silently with 0"
+    ;;
+
+  sigterm)
+    make_window 100 100 800 600
+    start_clock --window-id "$window" --at "$at"
+    expect_shows "an 800 x 600 window" 10 "100,100,800,600"
+    kill -TERM "$clock_pid"
+    ended_within 1000 || fail "SIGTERM did not end the clock within a second"
+    xwininfo -id "$window" | grep -q 'Map State: IsViewable' || fail "the clock left its window unmapped"
+    echo "SIGTERM ended the clock (code $(cat "$work/rc")); the window is still mapped"
+    ;;
+
+  root)
+    # Without XSCREENSAVER_WINDOW -root means the root window: 1280 x 1024
+    # holds scale 2.
+    start_clock -root --at "$at"
+    expect_shows "the root window" 10 "0,0,$screen_w,$screen_h"
+    kill -TERM "$clock_pid"
+    ended_within 1000 || fail "SIGTERM did not end the clock"
+
+    # With it, the window it names, in decimal as xsecurelock writes it.
+    make_window 200 100 660 500
+    XSCREENSAVER_WINDOW=$(printf '%d' "$window") start_clock -root --at "$at"
+    expect_shows "XSCREENSAVER_WINDOW" 10 "200,100,660,500"
+    ;;
+
+  no_window)
+    # Above any id this server hands out.
+    for args in "--window-id 0x7fffffff" "--root"; do
+      rm -f "$work/rc"
+      # shellcheck disable=SC2086  # the words are meant to split
+      XSCREENSAVER_WINDOW=2147483647 "$clock" $args >"$work/out" 2>"$work/err"
+      rc=$?
+      [ "$rc" = 1 ] || fail "$args on a missing window: exit $rc, not 1"
+      [ -s "$work/out" ] || [ -s "$work/err" ] && fail "$args on a missing window printed something"
+    done
+    echo "a missing window: exit 1, silently"
+    ;;
+
+  *) fail "no case $name" ;;
+esac
+exit 0
