@@ -56,6 +56,7 @@ ended_within() {
 make_window() {  # X Y W H
   "$probe" make-window "$@" >"$work/window" &
   holder=$!
+  disown "$holder"  # its end is no job for this shell to report
   pids+=("$holder")
   for _ in $(seq 200); do [ -s "$work/window" ] && break; sleep 0.01; done
   window=$(cat "$work/window")
@@ -108,8 +109,9 @@ case "$name" in
     [ -s "$work/rc" ] && fail "keys or a click in the given window ended the clock"
 
     # Sizes a saver's window may take: a monitor at scale 2, one at scale 1
-    # with a margin, and back to a picture of its own size.
-    for size in 1280x1000 1000x900 640x480; do
+    # with a margin, a picture of its own size, and settings preview panes,
+    # where it is scaled down.
+    for size in 1280x1000 1000x900 640x480 320x240 200x150; do
       "$probe" resize "$window" "${size%x*}" "${size#*x}"
       expect_shows "resized to $size" 2 "0,0,${size%x*},${size#*x}"
     done
