@@ -9,11 +9,15 @@
 #   root          -root draws on the root window, or in XSCREENSAVER_WINDOW
 #   no_window     a window that does not exist: exit 1, silently
 # Exit 0: passed, 1: failed, 77: skipped (a tool is missing).
+# shellcheck source-path=SCRIPTDIR
 set -u
 name=$1 clock=$2 probe=$3 check=$4
 
+# shellcheck source=x_common.sh
 . "$(dirname "$0")/x_common.sh"
-[ -x "$clock" ] && [ -x "$probe" ] && [ -x "$check" ] || { echo "FAIL: a program under test is missing"; exit 1; }
+for program in "$clock" "$probe" "$check"; do
+  [ -x "$program" ] || fail "$program is missing"
+done
 for tool in xwd convert xwininfo; do need "$tool"; done
 
 screen_w=1280 screen_h=1024
