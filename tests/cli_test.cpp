@@ -38,7 +38,7 @@ struct HostRecord {
   bool givenWindow = false;
   uint32_t windowId = 0;
   long long offset = 0;
-  int largest = 4;  // what largestScale answers
+  int largest = 4;  // what LargestScale answers
   // What stood at the run loop's first wait.
   std::vector<uint8_t> picture;
   int16_t theme = 0;
@@ -70,7 +70,14 @@ void RecordingInstall(const CommandLine& command, long long offset) {
 
 int LargestScale(bool) { return host.largest; }
 
-const LiveHost Host{RecordingInstall, LargestScale};
+class RecordingHost final : public LiveHost {
+ public:
+  void Install(const CommandLine& command, long long offset) const override {
+    RecordingInstall(command, offset);
+  }
+  int LargestScale(bool windowed) const override { return ::LargestScale(windowed); }
+};
+const RecordingHost Host;
 
 std::string Contents(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -491,7 +498,7 @@ TEST_F(CliTest, ScreenSaverOptionsNameTheWindowToDrawIn) {
       {{"--window-id", "4294967295", "--theme", "blue"}, nullptr, 4294967295},
       {{"-root"}, nullptr, 0},
       {{"--root"}, "", 0},
-      {{"-root"}, "0x1c00003", 0x1c00003},  // XScreenSaver writes hex
+      {{"-root"}, "0x1c00003", 0x1c00003},                                // XScreenSaver writes hex
       {{"--root", "--at", "2030-01-01 00:00:00"}, "29360131", 29360131},  // xsecurelock decimal
   };
   for (const Case& c : cases) {

@@ -66,7 +66,12 @@ TEST(StartupTest, ADamagedSecondFontEndsWithCode1BeforeTheScreenOpens) {
 TEST(StartupTest, AScreenThatCannotOpenEndsWithCode1) {
   OpenClockScreen();
   CloseGraph();
-  static const Display broken{[](int, int) { return false; }, [] {}};
+  class BrokenDisplay final : public Display {
+   public:
+    bool Open(int, int) const override { return false; }
+    void Close() const override {}
+  };
+  static const BrokenDisplay broken;
   SetDisplay(&broken);
   int code = -1;
   try {

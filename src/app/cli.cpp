@@ -328,7 +328,7 @@ std::string CheckScale(const Typed& typed, const LiveHost& host, CommandLine& co
   command.scale = ReadScale(typed.scaleText, tooLarge);
   const std::string shown = ShowScale(typed.scaleText);
   if (command.scale < 1) return "--scale: " + shown + " is not a whole number of 1 or more";
-  const int largest = host.largestScale != nullptr ? host.largestScale(command.windowed) : -1;
+  const int largest = host.LargestScale(command.windowed);
   if (largest == 0) {
     return "--scale: the screen is smaller than 640 x 480; without --scale the picture is shown scaled down "
            "to fit";
@@ -417,7 +417,7 @@ int RunCommandLine(const CommandLine& command, const LiveHost& host, std::ostrea
   const long long offset =
       command.hasAt ? command.atEpochSeconds - static_cast<long long>(std::time(nullptr)) : 0;
   ResetServices();
-  host.install(command, offset);
+  host.Install(command, offset);
   return RunMainSequence(command.theme != 0 ? InstallChosenTheme : nullptr);
 }
 

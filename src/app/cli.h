@@ -30,15 +30,17 @@ struct CommandLine {
 };
 
 // What a live run needs from the window host; main() passes SDL's.
-struct LiveHost {
+class LiveHost {
+ public:
+  virtual ~LiveHost() = default;
   // Makes the host the display and the keyboard of the next InitGraph, for
   // the window, scale or given window the command asks for, its clock
   // `clockOffsetSeconds` ahead of the local clock.
-  void (*install)(const CommandLine& command, long long clockOffsetSeconds);
+  virtual void Install(const CommandLine& command, long long clockOffsetSeconds) const = 0;
   // The largest whole-number scale that fits the screen: 0 when not even
   // scale 1 does (the picture is shown scaled down), -1 when the host
   // cannot tell.
-  int (*largestScale)(bool windowed);
+  virtual int LargestScale(bool windowed) const = 0;
 };
 
 // An X window id as screen savers pass it: hex with 0x, or decimal, within

@@ -7,13 +7,17 @@
 
 namespace {
 
-void InstallSdl(const CommandLine& command, long long clockOffsetSeconds) {
-  InstallSdlHost({.windowed = command.windowed,
-                  .scale = command.scale,
-                  .clockOffsetSeconds = clockOffsetSeconds,
-                  .givenWindow = command.givenWindow,
-                  .windowId = command.windowId});
-}
+class SdlLiveHost final : public LiveHost {
+ public:
+  void Install(const CommandLine& command, long long clockOffsetSeconds) const override {
+    InstallSdlHost({.windowed = command.windowed,
+                    .scale = command.scale,
+                    .clockOffsetSeconds = clockOffsetSeconds,
+                    .givenWindow = command.givenWindow,
+                    .windowId = command.windowId});
+  }
+  int LargestScale(bool windowed) const override { return SdlMaxScale(windowed); }
+};
 
 }  // namespace
 
@@ -21,5 +25,6 @@ int main(int argc, char** argv) {
   // Before anything connects to a display: a signal must end the clock in
   // every phase, connecting too.
   InstallStopSignals();
-  return DeskclockMain(argc, argv, {InstallSdl, SdlMaxScale}, std::cout, std::cerr);
+  const SdlLiveHost host;
+  return DeskclockMain(argc, argv, host, std::cout, std::cerr);
 }

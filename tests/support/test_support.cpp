@@ -73,8 +73,7 @@ void ScriptedClock::Advance(long long seconds) {
       static_cast<int>(tod.minutes().count()), static_cast<int>(tod.seconds().count()));
 }
 
-void ScriptedClock::Pump(bool mayBlock, const LocalTime&, int) {
-  if (!mayBlock) return;
+void ScriptedClock::PresentAndWait(const LocalTime&, int) {
   ++waits;
   if (onWait) onWait();
 }

@@ -100,7 +100,7 @@ class ScriptedClock final : public Backend {
   void Set(int year, int month, int day, int hour, int minute, int second);
   void Advance(long long seconds);
   LocalTime Now() override { return now; }
-  void Pump(bool mayBlock, const LocalTime& last, int maxMs) override;
+  void PresentAndWait(const LocalTime& last, int maxMs) override;
 };
 
 // The scripted clock OpenClockScreen installs.

@@ -70,7 +70,7 @@ void InitGraph(int16_t& graphDriver, int16_t& graphMode, std::string_view /*driv
   if (g.open) CloseGraph();
 
   const DriverMode mode = graph::registeredMode;
-  if (graph::display != nullptr && !graph::display->open(mode.width, mode.height)) {
+  if (graph::display != nullptr && !graph::display->Open(mode.width, mode.height)) {
     g.result = grNotDetected;
     graphDriver = grNotDetected;
     return;
@@ -120,7 +120,7 @@ int16_t GraphResult() {
 void CloseGraph() {
   if (!g.open) return;
   g.open = false;
-  if (graph::display != nullptr) graph::display->close();
+  if (graph::display != nullptr) graph::display->Close();
 }
 
 int16_t GetMaxX() { return static_cast<int16_t>(g.width - 1); }

@@ -19,12 +19,14 @@ struct Damage {
   bool paletteChanged;
 };
 
-// How the screen reaches a person. open() gets the screen size and says
+// How the screen reaches a person. Open gets the screen size and says
 // whether the display could be opened; InitGraph fails with grNotDetected
 // when it cannot.
-struct Display {
-  bool (*open)(int width, int height);
-  void (*close)();
+class Display {
+ public:
+  virtual ~Display() = default;
+  virtual bool Open(int width, int height) const = 0;
+  virtual void Close() const = 0;
 };
 void SetDisplay(const Display* display);  // nullptr: no display (the default)
 

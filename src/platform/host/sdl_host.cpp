@@ -428,18 +428,17 @@ class SdlBackend final : public Backend {
  public:
   LocalTime Now() override { return LocalTimeAt(WallClock()); }
 
-  void Pump(bool mayBlock, const LocalTime& last, int maxMs) override {
+  void Poll() override {
+    EndIfSignalled();
+    if (host.window != nullptr) HandlePending();
+  }
+
+  void PresentAndWait(const LocalTime& last, int maxMs) override {
     EndIfSignalled();
     if (host.window == nullptr) {
       // No window, no input: the wait is only the clock's.
-      if (mayBlock) {
-        const int ms = MsUntilChange(last);
-        if (ms > 0) SleepMs(maxMs >= 0 ? std::min(ms, maxMs) : ms);
-      }
-      return;
-    }
-    if (!mayBlock) {
-      HandlePending();
+      const int ms = MsUntilChange(last);
+      if (ms > 0) SleepMs(maxMs >= 0 ? std::min(ms, maxMs) : ms);
       return;
     }
     Present();
@@ -597,7 +596,15 @@ bool Open(int width, int height) {
   return open;
 }
 
-const Display sdlDisplay{Open, Close};
+// The window as the graphics library's display (the free functions above,
+// named as the interface names them).
+class SdlDisplay final : public Display {
+ public:
+  bool Open(int width, int height) const override { return ::Open(width, height); }
+  void Close() const override { ::Close(); }
+};
+
+const SdlDisplay sdlDisplay;
 
 }  // namespace
 

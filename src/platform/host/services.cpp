@@ -8,7 +8,7 @@ namespace {
 class SystemBackend final : public Backend {
  public:
   LocalTime Now() override { return SystemLocalTime(); }
-  void Pump(bool, const LocalTime&, int) override {}
+  void PresentAndWait(const LocalTime&, int) override {}
 };
 
 SystemBackend systemBackend;
@@ -59,12 +59,12 @@ void GetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundr
 }
 
 bool KeyPressed() {
-  backend->Pump(false, lastReading, 0);
+  backend->Poll();
   return queueCount > 0;
 }
 
 char ReadKey() {
-  backend->Pump(false, lastReading, 0);
+  backend->Poll();
   if (queueCount == 0) return 0;
   const char key = queue[queueHead];
   queueHead = (queueHead + 1) % QueueSize;
@@ -76,7 +76,10 @@ uint8_t ReadShiftState() {
   // Two readings of the same time of day in a row: the caller is waiting for
   // the next second, and nothing but input can change before it comes.
   const bool waiting = readings == 2 && SameTimeOfDay(lastReading, readingBefore);
-  backend->Pump(waiting, lastReading, ctrlHeld ? CtrlStepMs : -1);
+  if (waiting)
+    backend->PresentAndWait(lastReading, ctrlHeld ? CtrlStepMs : -1);
+  else
+    backend->Poll();
   return ctrlHeld ? CtrlHeldBit : 0;
 }
 

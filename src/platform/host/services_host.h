@@ -15,15 +15,20 @@ struct LocalTime {
 
 constexpr int CtrlStepMs = 16;
 
+// What stands behind the services. Every reading of a service goes through
+// one of these; only ReadShiftState, when the clock waits for its next
+// second, calls PresentAndWait, and every other reading polls.
 class Backend {
  public:
   virtual ~Backend() = default;
   virtual LocalTime Now() = 0;
-  // Handles pending input (through PushKeystroke and SetCtrlHeld). With
-  // mayBlock, first shows what was drawn and then waits until the time of day
-  // may differ from `last`, an input event arrives, or `maxMs` milliseconds
-  // pass (maxMs < 0: no such limit). Without it, returns at once.
-  virtual void Pump(bool mayBlock, const LocalTime& last, int maxMs) = 0;
+  // Hands the input that is waiting to the services (PushKeystroke,
+  // SetCtrlHeld) and returns at once. A backend without input has none.
+  virtual void Poll() {}
+  // Shows what was drawn, then sleeps until the time of day may differ from
+  // `last`, an input event arrives (handed on as Poll does), or `maxMs`
+  // milliseconds pass (maxMs < 0: no such limit).
+  virtual void PresentAndWait(const LocalTime& last, int maxMs) = 0;
 };
 
 void SetBackend(Backend* backend);  // nullptr: the local clock, no keyboard

@@ -53,8 +53,7 @@ LocalTime AddSeconds(const LocalTime& t, long long seconds) {
   return out;
 }
 
-void SnapshotClock::Pump(bool mayBlock, const LocalTime&, int) {
-  if (!mayBlock) return;
+void SnapshotClock::PresentAndWait(const LocalTime&, int) {
   if (!captured_) {
     picture_ = CaptureScreen();
     captured_ = true;

@@ -24,7 +24,7 @@ class SnapshotClock final : public Backend {
  public:
   explicit SnapshotClock(const LocalTime& moment) : moment_(moment) {}
   LocalTime Now() override { return moment_; }
-  void Pump(bool mayBlock, const LocalTime& last, int maxMs) override;
+  void PresentAndWait(const LocalTime& last, int maxMs) override;
 
   bool Captured() const { return captured_; }
   const IndexedImage& Picture() const { return picture_; }
