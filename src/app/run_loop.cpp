@@ -1,6 +1,6 @@
 #include "app/run_loop.h"
 
-#include "common/clock_state.h"      // clock centre, hand colours
+#include "common/clock_state.h"      // clock centre, hand colours, Low16
 #include "face/date_panel.h"         // ShowDate, ShownPanel
 #include "hands/hands.h"             // HandPoints, ComputeHands
 #include "platform/graph/graph.h"    // Line, pens, write mode
@@ -23,8 +23,6 @@ constexpr int32_t SecondsPerDay = 24 * 60 * 60;
 int32_t SecondOfDay(uint16_t hour, uint16_t minute, uint16_t second) {
   return (int32_t{hour} * 60 + minute) * 60 + second;
 }
-
-int16_t Low16(int32_t v) { return static_cast<int16_t>(v); }
 
 void LineFromCentre(int32_t x, int32_t y) {
   Line(Low16(ClockCenterX), Low16(ClockCenterY), Low16(x), Low16(y));

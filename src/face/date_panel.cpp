@@ -2,7 +2,7 @@
 
 #include <algorithm>  // std::min
 
-#include "common/clock_state.h"      // the dial's geometry and colours
+#include "common/clock_state.h"      // the dial's geometry and colours, Low16, centring
 #include "platform/graph/graph.h"    // text, viewport
 #include "platform/host/services.h"  // GetDate, GetTime
 
@@ -11,9 +11,6 @@ const std::string_view DayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesda
 PanelContents ShownPanel{};
 
 namespace {
-
-constexpr std::string_view Spaces15 = "               ";
-constexpr std::string_view HeightReference = "A";
 
 // A length-limited text: what does not fit is cut off, as a short string
 // type of fixed capacity does.
@@ -55,11 +52,6 @@ ShortText<4> TwoDigits(uint16_t value) {
   text.Append(plain.View());
   return text;
 }
-
-int16_t Low16(int32_t v) { return static_cast<int16_t>(v); }
-
-// Left edge that centres a text of this width on the clock's centre line.
-int32_t CentredLeft(int32_t width) { return ClockCenterX - ClockRadiusX + (2 * ClockRadiusX - width) / 2; }
 
 }  // namespace
 

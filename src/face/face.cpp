@@ -2,7 +2,7 @@
 
 #include <cmath>  // std::cos, std::sin
 
-#include "common/clock_state.h"    // the dial's geometry and colours, Round
+#include "common/clock_state.h"    // the dial's geometry and colours, Round, Low16, centring
 #include "platform/graph/graph.h"  // drawing and text
 
 const NumeralPlace NumeralPlacement[12] = {
@@ -29,15 +29,9 @@ const std::string_view HintLine =
 
 namespace {
 
-// Width references: each has as many cells as the text it places, so in the
-// fixed-width font the text comes out centred.
+// Width references for the two caption lines (see Spaces15).
 constexpr std::string_view Spaces4 = "    ";
 constexpr std::string_view Spaces12 = "            ";
-constexpr std::string_view Spaces15 = "               ";
-constexpr std::string_view HeightReference = "A";
-
-// The graphics calls take the low 16 bits of the 32-bit arithmetic.
-int16_t Low16(int32_t v) { return static_cast<int16_t>(v); }
 
 }  // namespace
 
@@ -94,9 +88,8 @@ void DrawClockFace() {
 
   SetTextStyle(DefaultFont, HorizDir, 0);
   const int32_t captionTop = ClockCenterY - ClockRadiusY / 2;
-  OutTextXY(Low16(ClockCenterX - ClockRadiusX + (2 * ClockRadiusX - int32_t{TextWidth(Spaces12)}) / 2),
-            Low16(captionTop), CaptionLine1);
-  OutTextXY(Low16(ClockCenterX - ClockRadiusX + (2 * ClockRadiusX - int32_t{TextWidth(Spaces4)}) / 2),
+  OutTextXY(Low16(CentredLeft(int32_t{TextWidth(Spaces12)})), Low16(captionTop), CaptionLine1);
+  OutTextXY(Low16(CentredLeft(int32_t{TextWidth(Spaces4)})),
             Low16(captionTop + int32_t{TextHeight(HeightReference)} + 4), CaptionLine2);
 
   OutTextXY(Low16(ScreenMaxX / 2 - int32_t{TextWidth(Spaces15)}),
