@@ -1,14 +1,6 @@
 #include "platform/formats/stroke_font.h"
 
-namespace {
-
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-void Put16(std::vector<uint8_t>& v, uint16_t x) {
-  v.push_back(static_cast<uint8_t>(x));
-  v.push_back(static_cast<uint8_t>(x >> 8));
-}
-
-}  // namespace
+#include "platform/formats/little_endian.h"  // the payload's fields
 
 std::vector<uint8_t> EncodeStrokeFont(const StrokeFontData& font) {
   std::vector<uint8_t> out;
