@@ -35,22 +35,7 @@ ClipRect CurrentClip() { return {graph::ClipX1(), graph::ClipY1(), graph::ClipX2
 
 // The box of pixels one operation changed, handed to the damage tracking
 // once at the end instead of pixel by pixel.
-struct ChangeBox {
-  int x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;
-  void Add(int x, int y) {
-    x1 = std::min(x1, x);
-    x2 = std::max(x2, x);
-    y1 = std::min(y1, y);
-    y2 = std::max(y2, y);
-  }
-  void AddRow(int y, int xa, int xb) {
-    Add(xa, y);
-    Add(xb, y);
-  }
-  void Report() const {
-    if (x1 <= x2) graph::TouchRect(x1, y1, x2, y2);
-  }
-};
+using graph::ChangeBox;
 
 // One row of the current fill, pattern anchored to the screen. The span is
 // already clipped.

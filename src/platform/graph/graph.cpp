@@ -33,12 +33,6 @@ Rgb6 StartupRegister(int reg) {
 
 }  // namespace
 
-void TouchRect(int x1, int y1, int x2, int y2) {
-  if (x1 > x2 || y1 > y2) return;
-  Touch(x1, y1);
-  Touch(x2, y2);
-}
-
 }  // namespace graph
 
 using graph::g;
@@ -102,10 +96,7 @@ void InitGraph(int16_t& graphDriver, int16_t& graphMode, std::string_view /*driv
   g.direction = HorizDir;
   g.charSize = 1;
   g.view = {0, 0, g.width - 1, g.height - 1, true};
-  g.damageX1 = 0;
-  g.damageY1 = 0;
-  g.damageX2 = g.width - 1;
-  g.damageY2 = g.height - 1;
+  g.damage = {0, 0, g.width - 1, g.height - 1};
   g.paletteChanged = true;
   g.open = true;
   g.result = grOk;
@@ -247,16 +238,13 @@ Rgb6 ShownColour(int colour) { return ColourRegister(RegisterOfColour(colour)); 
 
 Damage TakeDamage() {
   Damage d{0, 0, 0, 0, g.paletteChanged};
-  if (g.damageX2 >= g.damageX1) {
-    d.x = g.damageX1;
-    d.y = g.damageY1;
-    d.width = g.damageX2 - g.damageX1 + 1;
-    d.height = g.damageY2 - g.damageY1 + 1;
+  if (!g.damage.Empty()) {
+    d.x = g.damage.x1;
+    d.y = g.damage.y1;
+    d.width = g.damage.x2 - g.damage.x1 + 1;
+    d.height = g.damage.y2 - g.damage.y1 + 1;
   }
-  g.damageX1 = 0;
-  g.damageY1 = 0;
-  g.damageX2 = -1;
-  g.damageY2 = -1;
+  g.damage = {};
   g.paletteChanged = false;
   return d;
 }

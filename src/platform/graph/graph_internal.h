@@ -3,10 +3,12 @@
 // Not for the clock's own code: it draws through graph.h only.
 #pragma once
 
-#include <array>    // FloodFill's stack of spans, of fixed size
-#include <cstddef>  // size_t
-#include <cstdint>  // pixel and register types, the fill's bit words
-#include <vector>   // screen memory and fill marks, sized once per InitGraph
+#include <algorithm>  // std::min, std::max for the boxes of changed pixels
+#include <array>      // FloodFill's stack of spans, of fixed size
+#include <climits>    // INT_MAX, INT_MIN: an empty box
+#include <cstddef>    // size_t
+#include <cstdint>    // pixel and register types, the fill's bit words
+#include <vector>     // screen memory and fill marks, sized once per InitGraph
 
 #include "platform/formats/bgi_image.h"  // DriverMode
 #include "platform/graph/graph_host.h"   // public types, Rgb6, Damage
@@ -18,6 +20,25 @@ constexpr int Guard = 64;  // bytes of guard zone on each side of the screen
 struct Viewport {
   int x1, y1, x2, y2;  // absolute screen corners, inclusive
   bool clip;
+};
+
+// A box of pixels that changed, absolute and inclusive; empty (x1 > x2)
+// until the first Add.
+struct ChangeBox {
+  int x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;
+  bool Empty() const { return x1 > x2; }
+  void Add(int x, int y) {
+    x1 = std::min(x1, x);
+    x2 = std::max(x2, x);
+    y1 = std::min(y1, y);
+    y2 = std::max(y2, y);
+  }
+  void AddRow(int y, int xa, int xb) {
+    Add(xa, y);
+    Add(xb, y);
+  }
+  // Hands the box to the damage the display takes (after State below).
+  void Report() const;
 };
 
 // Columns x1..x2 of row y, which FloodFill is to look along for open runs.
@@ -64,26 +85,24 @@ struct State {
   std::vector<uint64_t> fillPending;
   std::array<FillSpan, FillStackSpans> fillStack{};
 
-  // Damage since the display last took it, as a bounding box.
-  int damageX1 = 0, damageY1 = 0, damageX2 = -1, damageY2 = -1;
+  // Damage since the display last took it.
+  ChangeBox damage;
   bool paletteChanged = false;
 };
 
 extern State g;
 
 // Marks an absolute screen pixel as changed.
-inline void Touch(int x, int y) {
-  if (g.damageX2 < g.damageX1) {
-    g.damageX1 = g.damageX2 = x;
-    g.damageY1 = g.damageY2 = y;
-    return;
-  }
-  if (x < g.damageX1) g.damageX1 = x;
-  if (x > g.damageX2) g.damageX2 = x;
-  if (y < g.damageY1) g.damageY1 = y;
-  if (y > g.damageY2) g.damageY2 = y;
+inline void Touch(int x, int y) { g.damage.Add(x, y); }
+// Marks a rectangle (absolute, inclusive, already clipped) as changed.
+inline void TouchRect(int x1, int y1, int x2, int y2) {
+  if (x1 > x2 || y1 > y2) return;
+  g.damage.Add(x1, y1);
+  g.damage.Add(x2, y2);
 }
-void TouchRect(int x1, int y1, int x2, int y2);  // absolute, inclusive, already clipped
+inline void ChangeBox::Report() const {
+  if (!Empty()) TouchRect(x1, y1, x2, y2);
+}
 
 // The rectangle a drawing may touch: the viewport when clipping, else the screen.
 inline int ClipX1() { return g.view.clip ? (g.view.x1 > 0 ? g.view.x1 : 0) : 0; }
@@ -103,20 +122,6 @@ inline void Plot(int x, int y, uint8_t colour) {
     p = colour;
     Touch(x, y);
   }
-}
-// Sets an absolute pixel in the current write mode (Line's rule).
-inline void PlotMode(int x, int y, uint8_t colour) {
-  if (!Visible(x, y)) return;
-  uint8_t& p = g.pixels[y * g.width + x];
-  const uint8_t v = static_cast<uint8_t>(g.writeMode == XORPut ? (p ^ colour) & 15 : colour & 15);
-  if (p != v) {
-    p = v;
-    Touch(x, y);
-  }
-}
-// The fill's colour at an absolute pixel: pattern anchored to the screen.
-inline uint8_t FillColourAt(int x, int y) {
-  return (g.fillPattern[y & 7] & (0x80 >> (x & 7))) ? static_cast<uint8_t>(g.fillColour & 15) : 0;
 }
 
 }  // namespace graph
