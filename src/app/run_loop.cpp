@@ -85,30 +85,20 @@ void RewritePanel() {
   SetWriteMode(XORPut);
 }
 
+// Each erases hands where ShownHands has them and draws them where NewHands
+// has them; the caller then takes NewHands as shown.
 void MoveHourAndMinute() {
   UseHourAndMinutePen();
   DrawHour(ShownHands);
   DrawHour(NewHands);
   DrawMinute(ShownHands);
   DrawMinute(NewHands);
-  ShownHands.HourTipX = NewHands.HourTipX;
-  ShownHands.HourTipY = NewHands.HourTipY;
-  ShownHands.HourTailX = NewHands.HourTailX;
-  ShownHands.HourTailY = NewHands.HourTailY;
-  ShownHands.MinuteTipX = NewHands.MinuteTipX;
-  ShownHands.MinuteTipY = NewHands.MinuteTipY;
-  ShownHands.MinuteTailX = NewHands.MinuteTailX;
-  ShownHands.MinuteTailY = NewHands.MinuteTailY;
 }
 
 void MoveSecond() {
   UseSecondPen();
   DrawSecond(ShownHands);
   DrawSecond(NewHands);
-  ShownHands.SecondTipX = NewHands.SecondTipX;
-  ShownHands.SecondTipY = NewHands.SecondTipY;
-  ShownHands.SecondTailX = NewHands.SecondTailX;
-  ShownHands.SecondTailY = NewHands.SecondTailY;
 }
 
 }  // namespace
@@ -151,9 +141,11 @@ void ClockTick(uint16_t hour, uint16_t minute, uint16_t second) {
     }
   }
 
-  // A missed second 0 must not leave the hour and minute hands behind.
+  // A missed second 0 must not leave the hour and minute hands behind. Hour
+  // and minute hands that stay put are where NewHands has them already.
   if (second == 0 || HourOrMinuteMoved()) MoveHourAndMinute();
   MoveSecond();
+  ShownHands = NewHands;
   shownSecondOfDay = now;
 }
 
