@@ -7,7 +7,6 @@
 
 #include <malloc.h>  // mallinfo2: the heap in use
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -23,6 +22,7 @@
 #include "hands/hands.h"
 #include "platform/graph/graph_host.h"
 #include "platform/host/services_host.h"
+#include "platform/host/snapshot_clock.h"  // CalendarSeconds
 #include "scene/scene.h"
 #include "support/test_support.h"
 
@@ -181,11 +181,11 @@ class MonthScript {
  public:
   static constexpr int Days = 30;
 
-  explicit MonthScript(ScriptedClock& clock) : clock_(clock), start_(Seconds(clock.now)) {}
+  explicit MonthScript(ScriptedClock& clock) : clock_(clock), start_(CalendarSeconds(clock.now)) {}
 
   // False when the month is over.
   bool Step() {
-    const long long t = Seconds(clock_.now);
+    const long long t = CalendarSeconds(clock_.now);
     const long long day = (t - start_) / 86400;
     if (day >= Days) return false;
     const int second = clock_.now.hour * 3600 + clock_.now.minute * 60 + clock_.now.second;
@@ -217,13 +217,6 @@ class MonthScript {
   }
 
  private:
-  static long long Seconds(const LocalTime& t) {
-    using namespace std::chrono;
-    const sys_days date = year_month_day{year{t.year}, month{static_cast<unsigned>(t.month)},
-                                         day{static_cast<unsigned>(t.day)}};
-    return (date.time_since_epoch() + hours{t.hour} + minutes{t.minute} + seconds{t.second}).count();
-  }
-
   ScriptedClock& clock_;
   long long start_;
   bool setBack_ = false, setForward_ = false, overMidnight_ = false;

@@ -1,10 +1,9 @@
 #include "support/test_support.h"
 
-#include <chrono>
-
 #include "app/startup.h"
 #include "platform/formats/bgi_image.h"
 #include "platform/graph/graph_host.h"
+#include "platform/host/snapshot_clock.h"  // MakeLocalTime, AddSeconds: the calendar
 
 namespace {
 
@@ -53,25 +52,10 @@ void RestoreScreen(const std::vector<uint8_t>& image) {
 }
 
 void ScriptedClock::Set(int year, int month, int day, int hour, int minute, int second) {
-  using namespace std::chrono;
-  const year_month_day date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
-                            std::chrono::day{static_cast<unsigned>(day)}};
-  now = {year, month, day, static_cast<int>(weekday{sys_days{date}}.c_encoding()), hour, minute, second, 0};
+  MakeLocalTime(year, month, day, hour, minute, second, now);
 }
 
-void ScriptedClock::Advance(long long seconds) {
-  using namespace std::chrono;
-  const year_month_day date{std::chrono::year{now.year}, std::chrono::month{static_cast<unsigned>(now.month)},
-                            std::chrono::day{static_cast<unsigned>(now.day)}};
-  const sys_seconds t = sys_days{date} + hours{now.hour} + minutes{now.minute} +
-                        std::chrono::seconds{now.second} + std::chrono::seconds{seconds};
-  const sys_days day = floor<days>(t);
-  const year_month_day ymd{day};
-  const hh_mm_ss<std::chrono::seconds> tod{t - day};
-  Set(static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
-      static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(tod.hours().count()),
-      static_cast<int>(tod.minutes().count()), static_cast<int>(tod.seconds().count()));
-}
+void ScriptedClock::Advance(long long seconds) { now = AddSeconds(now, seconds); }
 
 void ScriptedClock::PresentAndWait(const LocalTime&, int) {
   ++waits;

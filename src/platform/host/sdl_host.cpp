@@ -9,7 +9,7 @@
 #include <cerrno>     // EINTR, for the wait without a window
 #include <cstdlib>    // setenv: Xlib's compose table and locale
 #include <cstring>    // strcmp of driver names
-#include <ctime>      // clock_gettime, localtime_r, nanosleep
+#include <ctime>      // clock_gettime, nanosleep
 #include <string>     // the user's LC_ALL, kept while SDL opens its input method
 
 #include "platform/graph/graph_host.h"    // Display, ScreenPixels, ShownColour, TakeDamage
@@ -402,11 +402,7 @@ timespec WallClock() {
 }
 
 LocalTime LocalTimeAt(const timespec& now) {
-  const time_t t = static_cast<time_t>(now.tv_sec + host.options.clockOffsetSeconds);
-  tm local{};
-  localtime_r(&t, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday,
-          local.tm_hour,        local.tm_min,     local.tm_sec,  static_cast<int>(now.tv_nsec / 10000000)};
+  return LocalTimeFromEpoch(now.tv_sec + host.options.clockOffsetSeconds, now.tv_nsec);
 }
 
 // Milliseconds until the time of day may differ from `last`: 0 when it does

@@ -30,13 +30,18 @@ bool SameTimeOfDay(const LocalTime& a, const LocalTime& b) {
 
 }  // namespace
 
+LocalTime LocalTimeFromEpoch(long long seconds, long nanoseconds) {
+  const auto t = static_cast<time_t>(seconds);
+  tm local{};
+  localtime_r(&t, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday,
+          local.tm_hour,        local.tm_min,     local.tm_sec,  static_cast<int>(nanoseconds / 10000000)};
+}
+
 LocalTime SystemLocalTime() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday,
-          local.tm_hour,        local.tm_min,     local.tm_sec,  static_cast<int>(now.tv_nsec / 10000000)};
+  return LocalTimeFromEpoch(now.tv_sec, now.tv_nsec);
 }
 
 void GetDate(uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& dayOfWeek) {

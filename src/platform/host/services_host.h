@@ -41,3 +41,6 @@ void SetHaltHandler(void (*handler)(int code));
 
 // The local clock of the machine, as broken-down local time.
 LocalTime SystemLocalTime();
+// The moment `seconds` after the epoch and `nanoseconds` into that second,
+// as the local time zone has it.
+LocalTime LocalTimeFromEpoch(long long seconds, long nanoseconds);

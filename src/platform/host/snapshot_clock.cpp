@@ -38,10 +38,16 @@ bool MakeLocalTime(int year, int month, int day, int hour, int minute, int secon
   return true;
 }
 
+long long CalendarSeconds(const LocalTime& t) {
+  using namespace std::chrono;
+  const sys_seconds moment =
+      sys_days{DateOf(t.year, t.month, t.day)} + hours{t.hour} + minutes{t.minute} + seconds{t.second};
+  return moment.time_since_epoch().count();
+}
+
 LocalTime AddSeconds(const LocalTime& t, long long seconds) {
   using namespace std::chrono;
-  const sys_seconds moment = sys_days{DateOf(t.year, t.month, t.day)} + hours{t.hour} + minutes{t.minute} +
-                             std::chrono::seconds{t.second + seconds};
+  const sys_seconds moment{std::chrono::seconds{CalendarSeconds(t) + seconds}};
   const sys_days day = floor<days>(moment);
   const year_month_day date{day};
   const hh_mm_ss<std::chrono::seconds> time{moment - day};
