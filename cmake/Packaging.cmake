@@ -153,13 +153,17 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 # dpkg-shlibdeps names every run-time library the binary links, with the
 # versions it needs (libsdl2-2.0-0, libpng16-16, zlib, the C run-time);
-# without it, the two the clock cannot start without.
+# without it, the three the clock cannot start without.
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libpng16-16")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libpng16-16, libwayland-client0")
 endif()
+# SDL loads EGL and the GL drivers only when it needs them: on Wayland and
+# the bare console, where the clock draws through a renderer. X11 needs
+# neither.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libegl1, libgl1-mesa-dri")
 include(CPack)
 
 if(DESKCLOCK_TESTS)

@@ -7,10 +7,10 @@
 # graphics library reads the formats; the host stands on both; the clock's
 # subsystems draw through graph.h and read the time through services.h, and
 # never reach the host-only headers or the library's internals; app/ wires it
-# all together. Only sdl_host.cpp and given_window.cpp see SDL, only
-# given_window.cpp sees Xlib, only the formats see libpng and
-# zlib, and the layers below app/ use nothing but the C++ library from the
-# system. Prints every include that breaks a rule and fails if there is one.
+# all together. Only sdl_host.cpp, given_window.cpp and sdl_wayland.cpp see
+# SDL, only given_window.cpp sees Xlib, only sdl_wayland.cpp libwayland,
+# only the formats see libpng and zlib, and the layers below app/ use
+# nothing but the C++ library from the system. Prints every include that breaks a rule and fails if there is one.
 set -euo pipefail
 root=${1:-$(dirname "$0")/..}
 cd "$root"
@@ -47,8 +47,10 @@ allowed_project() {
 allowed_system() {
   local file=${1%:*} header=$2
   case $header in
-    SDL*) [[ $file == src/platform/host/sdl_host.cpp || $file == src/platform/host/given_window.cpp ]] ;;
+    SDL*) [[ $file == src/platform/host/sdl_host.cpp || $file == src/platform/host/given_window.cpp ||
+      $file == src/platform/host/sdl_wayland.cpp ]] ;;
     X11/*) [[ $file == src/platform/host/given_window.cpp ]] ;;
+    wayland-*.h) [[ $file == src/platform/host/sdl_wayland.cpp ]] ;;
     png.h) [[ $file == src/platform/formats/png_snapshot.cpp || $file == tools/* ]] ;;
     zlib.h) [[ $file == src/platform/formats/bgi_image.cpp || $file == tools/* ]] ;;
     CLI/*) [[ $file == src/app/cli.cpp ]] ;;

@@ -1,6 +1,6 @@
 #include "platform/host/sdl_host.h"
 
-#include <SDL.h>  // window, window surface, events, keyboard state
+#include <SDL.h>  // window, window surface, renderer, events, keyboard state
 
 #include <fcntl.h>   // open, for /dev/null
 #include <unistd.h>  // dup, dup2: stderr kept quiet while connecting
@@ -15,7 +15,8 @@
 #include "platform/graph/graph_host.h"    // Display, ScreenPixels, ShownColour, TakeDamage
 #include "platform/host/given_window.h"   // a screen saver's window
 #include "platform/host/picture.h"        // scales, placement, painting into the surface
-#include "platform/host/services_host.h"  // Backend, PushKeystroke, SetCtrlHeld
+#include "platform/host/sdl_wayland.h"    // WaylandConnectionLost
+#include "platform/host/services_host.h"  // Backend, PushKeystroke, SetCtrlHeld, Halt
 #include "platform/host/stop_signals.h"   // the wait woken by a signal, the connect watchdog
 #include "platform/host/window_icon.h"    // the window's own icon
 
@@ -44,9 +45,19 @@ struct Host {
   SDL_Window* window = nullptr;
   int pictureWidth = PictureWidth, pictureHeight = PictureHeight;
 
-  // What the surface shows: its size, the areas that each show the picture
-  // and its placement in each (relative to the area), and the pixel values
-  // of colours 0-15 it was painted with. reshow: paint it all again.
+  // Where SDL has no window surface of its own (Wayland, the console), a
+  // renderer shows a texture of the picture: at scale 1, blown up by whole
+  // device pixels, so that each of the clock's pixels stays a sharp square
+  // on a HiDPI output too; or, scaled down, at the size it is shown.
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  SDL_PixelFormat* textureFormat = nullptr;
+  int textureWidth = 0, textureHeight = 0;
+
+  // What the surface (or the renderer's output) shows: its size in device
+  // pixels, the areas that each show the picture and its placement in each
+  // (relative to the area), and the pixel values of colours 0-15 it was
+  // painted with. reshow: paint it all again.
   int surfaceWidth = 0, surfaceHeight = 0;
   PixelRect areas[MostAreas]{};
   Placement at[MostAreas]{};
@@ -64,8 +75,10 @@ void SetHints(bool windowed, bool givenWindow) {
   // The clock's own handlers end it at once on SIGINT, SIGTERM and SIGHUP;
   // SDL's would turn them into a close of the window, a keystroke.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // The window surface is plain memory sent to the X server; SDL would
-  // otherwise put a 3D renderer behind it, at ten times the memory.
+  // On X11 the window surface is plain memory sent to the X server; SDL
+  // would otherwise put a 3D renderer behind it, at ten times the memory.
+  // Where SDL has no such surface (Wayland, the console) there is then none
+  // at all, and the display makes a renderer of its own (AttachPainter).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Full screen, the clock is what the screen is for: keep it awake, and do
   // not let a click on another monitor minimise it. A window is one among
@@ -87,6 +100,10 @@ bool InitVideo() {
   // input method Xlib opens for SDL from reading the locale's own, thousands
   // of sequences kept in the heap (about 0.5 MB in a UTF-8 locale).
   setenv("XCOMPOSEFILE", "/dev/null", 1);
+  // On Wayland xkbcommon reads that same variable and, finding no table in
+  // /dev/null, says so on standard error whenever the compositor sends the
+  // keymap. Only its critical messages go through, unless the user asked.
+  setenv("XKB_LOG_LEVEL", "critical", 0);
   // For the same reason SDL's input method is opened in the C locale: in the
   // user's locale (SDL sets it from the environment just for this) Xlib also
   // loads that locale's character tables and converters, some 0.3 MB more.
@@ -119,9 +136,22 @@ bool InitVideo() {
   return true;
 }
 
+// Device pixels per unit of the sizes SDL gives for display `index`: 2 on a
+// Wayland output scaled by 2, where the desktop's size is in points and the
+// first mode is the output's own, in pixels; 1 everywhere else.
+int PixelsPerPoint(int index) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "wayland") != 0) return 1;
+  SDL_DisplayMode desktop{}, native{};
+  if (SDL_GetDesktopDisplayMode(index, &desktop) != 0 || SDL_GetDisplayMode(index, 0, &native) != 0 ||
+      desktop.w <= 0)
+    return 1;
+  return std::clamp(native.w / desktop.w, 1, 8);
+}
+
 // The area the picture may take on display `index` of the open video
-// subsystem: the whole display full screen, its usable part in a window.
-// False when there is no such display.
+// subsystem, in device pixels: the whole display full screen, its usable
+// part in a window. False when there is no such display.
 bool DisplayArea(int index, bool windowed, int& width, int& height) {
   if (index < 0 || index >= SDL_GetNumVideoDisplays()) return false;
   if (windowed) {
@@ -135,6 +165,8 @@ bool DisplayArea(int index, bool windowed, int& width, int& height) {
     width = mode.w;
     height = mode.h;
   }
+  width *= PixelsPerPoint(index);
+  height *= PixelsPerPoint(index);
   return width > 0 && height > 0;
 }
 
@@ -165,8 +197,108 @@ bool ShowsEveryColour(Uint32 format) {
 
 // --- Showing the screen ----------------------------------------------------
 
+// The part of the picture to paint now, in screen coordinates, with the
+// pixel values of colours 0-15 in `format`: all of it after a reshow or a
+// change of the colours shown, else what was drawn since the last time.
+PixelRect AreaToPaint(const SDL_PixelFormat* format, uint32_t values[16]) {
+  for (int c = 0; c < 16; ++c) {
+    const Rgb6 rgb = ShownColour(c);
+    values[c] = SDL_MapRGB(format, Intensity8(rgb.red), Intensity8(rgb.green), Intensity8(rgb.blue));
+  }
+  const Damage damage = TakeDamage();
+  // A register changed that shows no colour of the screen: nothing to do.
+  const bool recolour = damage.paletteChanged && !std::equal(values, values + 16, host.values);
+  std::copy(values, values + 16, host.values);
+  if (host.reshow || recolour) return {0, 0, host.pictureWidth, host.pictureHeight};
+  return {damage.x, damage.y, damage.width, damage.height};
+}
+
+// A streaming texture of the size given, or the one there is; false when
+// none can be had.
+bool TextureOfSize(int width, int height) {
+  if (host.texture != nullptr && host.textureWidth == width && host.textureHeight == height) return true;
+  if (host.texture != nullptr) SDL_DestroyTexture(host.texture);
+  host.texture =
+      SDL_CreateTexture(host.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+  host.textureWidth = host.texture != nullptr ? width : 0;
+  host.textureHeight = host.texture != nullptr ? height : 0;
+  if (host.texture == nullptr) return false;
+  // Whole-number scales of square pixels: no smoothing between them. The
+  // texture has no alpha, and covers what is behind it.
+  SDL_SetTextureScaleMode(host.texture, SDL_ScaleModeNearest);
+  SDL_SetTextureBlendMode(host.texture, SDL_BLENDMODE_NONE);
+  host.reshow = true;
+  return true;
+}
+
+// Paints the damage into the texture and has the renderer show it whole. At
+// a whole-number scale the texture holds the picture at scale 1 and the
+// renderer blows it up; scaled down, it holds the picture as shown, painted
+// as on a window surface.
+void PresentThroughRenderer() {
+  int width = 0, height = 0;
+  if (SDL_GetRendererOutputSize(host.renderer, &width, &height) != 0) return;
+  if (width != host.surfaceWidth || height != host.surfaceHeight) {
+    host.surfaceWidth = width;
+    host.surfaceHeight = height;
+    host.reshow = true;
+  }
+  Placement& at = host.at[0];
+  if (host.reshow) {
+    host.areaCount = 1;
+    host.areas[0] = PixelRect{0, 0, width, height};
+    at = !host.options.windowed && host.options.scale > 0
+             ? CentrePicture(width, height, host.pictureWidth, host.pictureHeight, host.options.scale)
+             : FitPicture(width, height, host.pictureWidth, host.pictureHeight);
+  }
+  const bool whole = at.scale >= 1;
+  const int textureWidth = whole ? host.pictureWidth : at.width;
+  const int textureHeight = whole ? host.pictureHeight : at.height;
+  if (textureWidth <= 0 || textureHeight <= 0 || !TextureOfSize(textureWidth, textureHeight)) return;
+  uint32_t values[16];
+  PixelRect area = AreaToPaint(host.textureFormat, values);
+  if (!host.reshow && area.width <= 0) return;
+  // Scaled down, a damaged pixel reaches the target pixels around it: the
+  // texture, no larger than the picture shown, is painted whole.
+  if (!whole) area = {0, 0, host.pictureWidth, host.pictureHeight};
+
+  const PixelRect texel = whole ? area : PixelRect{0, 0, textureWidth, textureHeight};
+  if (texel.width > 0 && texel.height > 0) {
+    const SDL_Rect rect{texel.x, texel.y, texel.width, texel.height};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(host.texture, &rect, &pixels, &pitch) != 0) return;
+    // The locked memory is that rectangle alone: the picture lands shifted
+    // by its corner.
+    const SDL_PixelFormat& format = *host.textureFormat;
+    const PixelTarget target{static_cast<uint8_t*>(pixels),
+                             texel.width,
+                             texel.height,
+                             pitch,
+                             4,
+                             format.Rmask,
+                             format.Gmask,
+                             format.Bmask};
+    const Placement in =
+        whole ? Placement{1, -texel.x, -texel.y} : Placement{0, 0, 0, textureWidth, textureHeight};
+    PaintPicture(target, in, ScreenPixels(), ScreenWidth(), ScreenHeight(), area, values);
+    SDL_UnlockTexture(host.texture);
+  }
+  const SDL_Rect shown{at.left, at.top, whole ? host.pictureWidth * at.scale : textureWidth,
+                       whole ? host.pictureHeight * at.scale : textureHeight};
+  SDL_SetRenderDrawColor(host.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(host.renderer);
+  SDL_RenderCopy(host.renderer, host.texture, nullptr, &shown);
+  SDL_RenderPresent(host.renderer);
+  host.reshow = false;
+}
+
 void Present() {
   if (host.window == nullptr || !GraphIsOpen()) return;
+  if (host.renderer != nullptr) {
+    PresentThroughRenderer();
+    return;
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(host.window);  // a new one after a resize
   if (surface == nullptr) return;
 
@@ -193,18 +325,7 @@ void Present() {
   }
 
   uint32_t values[16];
-  for (int c = 0; c < 16; ++c) {
-    const Rgb6 rgb = ShownColour(c);
-    values[c] = SDL_MapRGB(surface->format, Intensity8(rgb.red), Intensity8(rgb.green), Intensity8(rgb.blue));
-  }
-  const Damage damage = TakeDamage();
-  // A register changed that shows no colour of the screen: nothing to do.
-  const bool recolour = damage.paletteChanged && !std::equal(values, values + 16, host.values);
-  std::copy(values, values + 16, host.values);
-
-  const PixelRect whole{0, 0, host.pictureWidth, host.pictureHeight};
-  const PixelRect area =
-      host.reshow || recolour ? whole : PixelRect{damage.x, damage.y, damage.width, damage.height};
+  const PixelRect area = AreaToPaint(surface->format, values);
   if (!host.reshow && area.width <= 0) return;
 
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
@@ -287,6 +408,9 @@ char KeystrokeOf(const SDL_Keysym& key) {
 }
 
 void PushQuit() {
+  // SDL reports a compositor that went away as a request to quit: the
+  // screen is gone, and as when the X server goes, the run fails.
+  if (WaylandConnectionLost(host.window)) Halt(1);
   if (host.quitSent) return;
   host.quitSent = true;
   PushKeystroke(27);
@@ -365,6 +489,13 @@ bool HandleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: host.reshow = true; return false;
         default: return false;
       }
+    case SDL_RENDER_TARGETS_RESET: host.reshow = true; return false;
+    case SDL_RENDER_DEVICE_RESET:
+      // The renderer lost its textures: the next showing makes a new one.
+      if (host.texture != nullptr) SDL_DestroyTexture(host.texture);
+      host.texture = nullptr;
+      host.reshow = true;
+      return false;
     default: return false;
   }
 }
@@ -462,8 +593,34 @@ SdlBackend backend;
 
 // --- Opening and closing ----------------------------------------------------
 
+void DetachPainter() {
+  if (host.texture != nullptr) SDL_DestroyTexture(host.texture);
+  if (host.renderer != nullptr) SDL_DestroyRenderer(host.renderer);
+  if (host.textureFormat != nullptr) SDL_FreeFormat(host.textureFormat);
+  host.texture = nullptr;
+  host.renderer = nullptr;
+  host.textureFormat = nullptr;
+  host.textureWidth = host.textureHeight = 0;
+}
+
+// Gives the window something to paint in: its surface where SDL has one
+// (X11), else a renderer. False when neither can be had: nothing would
+// ever be seen.
+bool AttachPainter() {
+  if (SDL_GetWindowSurface(host.window) != nullptr) return true;
+  host.renderer = SDL_CreateRenderer(host.window, -1, 0);
+  host.textureFormat = SDL_AllocFormat(SDL_PIXELFORMAT_RGB888);
+  if (host.renderer == nullptr || host.textureFormat == nullptr ||
+      !TextureOfSize(host.pictureWidth, host.pictureHeight)) {
+    DetachPainter();
+    return false;
+  }
+  return true;
+}
+
 void Close() {
   StopStopWaker();
+  DetachPainter();
   if (host.options.givenWindow) {
     CloseGivenWindow();
   } else if (host.window != nullptr) {
@@ -535,8 +692,11 @@ bool OpenWindow(int width, int height) {
   host.pictureWidth = width;
   host.pictureHeight = height;
 
+  // Windows are sized in points and painted in device pixels, which on a
+  // scaled Wayland output are smaller: scales count device pixels.
+  const int perPoint = PixelsPerPoint(0);
   SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
-  Uint32 flags = 0;
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
   if (o.windowed) {
     // Exact pixels win over comfort: scale 1 wherever it fits at all.
     const int comfortable = MaxScaleOnDisplay(true, ComfortPercent);
@@ -553,16 +713,22 @@ bool OpenWindow(int width, int height) {
       place.w = std::max(fit.width, MinimumWindowWidth);
       place.h = std::max(fit.height, MinimumWindowHeight);
     }
-    flags = SDL_WINDOW_RESIZABLE;
+    place.w = (place.w + perPoint - 1) / perPoint;
+    place.h = (place.h + perPoint - 1) / perPoint;
+    flags |= SDL_WINDOW_RESIZABLE;
   } else {
     // Full screen is the window manager's to grant; with none (a bare X
     // server) the window is what SDL made, so make that the whole display.
     SDL_GetDisplayBounds(0, &place);
-    flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
   }
   host.window = SDL_CreateWindow("deskclock", place.x, place.y, place.w, place.h, flags);
   if (host.window != nullptr && !ShowsEveryColour(SDL_GetWindowPixelFormat(host.window))) {
     SDL_DestroyWindow(host.window);  // a visual of its own, other than the display's
+    host.window = nullptr;
+  }
+  if (host.window != nullptr && !AttachPainter()) {
+    SDL_DestroyWindow(host.window);  // nothing to show the picture in
     host.window = nullptr;
   }
   if (host.window == nullptr) {

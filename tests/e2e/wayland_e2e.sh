@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# wayland_e2e.sh CASE DESKCLOCK SCREEN_CHECK - the full-screen clock on
+# native Wayland, under its own weston (tests/e2e/weston_common.sh), its
+# screen taken by weston-screenshooter and held against --snapshot pictures
+# of the same moments.
+#   same_picture     the screen equals the snapshot; a key ends the clock with 0
+#   ctrl_themes      Ctrl steps the themes, one stays after release, Ctrl alone
+#                    ends nothing, Ctrl+C ends the clock with 0
+#   hidpi            on an output scaled by 2 the picture is at scale 2 in
+#                    device pixels: each of its pixels a block of one colour
+#   small_screen     at 320 x 240 the whole picture, scaled down
+#   compositor_gone  weston killed: the clock ends within a second with 1
+#   no_egl           no EGL driver, so no renderer: exit 1 at once, silently
+# Exit 0: passed, 1: failed, 77: skipped (no Xvfb, weston, or ImageMagick).
+set -u
+name=$1 clock=$2 check=$3
+
+here=$(dirname "$0")
+# shellcheck source=tests/e2e/x_common.sh
+. "$here/x_common.sh"
+# shellcheck source=tests/e2e/weston_common.sh
+. "$here/weston_common.sh"
+{ [ -x "$clock" ] && [ -x "$check" ]; } || fail "$clock or $check is missing"
+need convert
+
+# The clock in the background, on Wayland alone: no X server to fall back on.
+start_clock() {
+  rm -f "$work/rc"
+  (env -u DISPLAY "$clock" "$@" >"$work/out" 2>"$work/err"; echo $? >"$work/rc") &
+  pids+=("$!")
+}
+
+now_ms() { date +%s%3N; }
+
+expect_end() {  # CODE WITHIN_MS WHAT
+  local deadline=$(($(now_ms) + $2))
+  while [ ! -s "$work/rc" ] && [ "$(now_ms)" -lt "$deadline" ]; do sleep 0.01; done
+  local rc
+  rc=$(cat "$work/rc" 2>/dev/null || echo running)
+  [ "$rc" = "$1" ] || fail "$3: exit code $rc within $2 ms, expected $1"
+}
+
+expect_quiet() {
+  [ -s "$work/out" ] && fail "deskclock printed: $(head -c 300 "$work/out")"
+  [ -s "$work/err" ] && fail "deskclock printed on stderr: $(head -c 300 "$work/err")"
+  return 0
+}
+
+# Keys go to weston's window in the X server, which hands them to the clock.
+key() { DISPLAY=$x_display xdotool "$@"; }
+
+# Waits until the screen equals the snapshot of one of the 15 seconds from
+# the moment; sets matched to that second's offset.
+snapshots() {  # THEME
+  for s in $(seq 0 14); do
+    printf -v moment '%s %s:%02d' "$at_date" "$at_minute" $((at_second + s))
+    "$clock" --snapshot "$work/snap$s.png" --at "$moment" --theme "$1" || fail "--snapshot $moment"
+  done
+}
+wait_same() {
+  matched=
+  local deadline=$(($(date +%s) + 10))
+  while [ -z "$matched" ] && [ "$(date +%s)" -lt "$deadline" ]; do
+    [ -s "$work/rc" ] && fail "the clock ended (exit code $(cat "$work/rc"))"
+    shoot_wayland || continue
+    for s in $(seq 0 14); do
+      if "$check" fitted "$work/snap$s.png" "$work/shot.rgb" "$screen_width" "$screen_height" >/dev/null; then
+        matched=$s
+        break
+      fi
+    done
+  done
+  [ -n "$matched" ] || fail "the screen never equalled a snapshot ($("$check" fitted "$work/snap0.png" \
+    "$work/shot.rgb" "$screen_width" "$screen_height") from the first)"
+}
+
+at_date=2025-06-21 at_minute=10:08 at_second=20
+
+case "$name" in
+  same_picture)
+    start_weston 640 480
+    x_display=$DISPLAY
+    snapshots red
+    start_clock --at "$at_date $at_minute:$at_second"
+    wait_same
+    echo "the screen equals the snapshot of second $((at_second + matched))"
+    key key a
+    expect_end 0 1500 "a key"
+    expect_quiet
+    ;;
+
+  ctrl_themes)
+    start_weston 640 480
+    x_display=$DISPLAY
+    part="0 0 400 480"  # left of the dial, where no hand passes: every sky shade
+    "$clock" --snapshot "$work/snap.png" --at "$at_date $at_minute:$at_second" || fail "--snapshot"
+    start_clock --at "$at_date $at_minute:$at_second"
+    state=
+    for _ in $(seq 100); do
+      # shellcheck disable=SC2086
+      shoot_wayland && state=$("$check" theme "$work/snap.png" "$work/shot.rgb" $part 2>&1) &&
+        [ "$state" = "theme 1" ] && break
+      sleep 0.1
+    done
+    [ "$state" = "theme 1" ] || fail "the clock did not start in the red theme: $state"
+    key keydown ctrl
+    seen=
+    for _ in $(seq 12); do
+      shoot_wayland || { key keyup ctrl; fail "no screenshot"; }
+      # shellcheck disable=SC2086
+      state=$("$check" theme "$work/snap.png" "$work/shot.rgb" $part) ||
+        { key keyup ctrl; fail "with Ctrl held: $state"; }
+      seen="$seen $state"
+      sleep 0.05
+    done
+    key keyup ctrl
+    themes=$(grep -o 'theme [1-4]' <<<"$seen" | sort -u | wc -l)
+    [ "$themes" -ge 2 ] || fail "holding Ctrl showed only: $seen"
+    sleep 0.3
+    shoot_wayland || fail "no screenshot"
+    # shellcheck disable=SC2086
+    kept=$("$check" theme "$work/snap.png" "$work/shot.rgb" $part) || fail "after release: $kept"
+    [[ "$kept" == "theme "[1-4] ]] || fail "after release the colours are no single theme: $kept"
+    sleep 1.2
+    shoot_wayland || fail "no screenshot"
+    # shellcheck disable=SC2086
+    later=$("$check" theme "$work/snap.png" "$work/shot.rgb" $part) || fail "later: $later"
+    [ "$later" = "$kept" ] || fail "the theme did not stay: $kept, then $later"
+    [ -s "$work/rc" ] && fail "Ctrl ended the clock"
+    echo "Ctrl held:$seen; released: $kept, and it stays"
+    key key ctrl+c
+    expect_end 0 1500 "Ctrl+C"
+    expect_quiet
+    ;;
+
+  hidpi)
+    # 640 x 512 points of two device pixels each: the picture fits at scale
+    # 2, 32 device rows of black above and below.
+    start_weston 640 512 2
+    snapshots magenta
+    start_clock --at "$at_date $at_minute:$at_second" --theme magenta
+    wait_same
+    echo "at 1280 x 1024 device pixels the screen equals the snapshot at scale 2"
+    expect_quiet
+    ;;
+
+  small_screen)
+    # 320 x 240: the whole picture scaled down, as the window surface shows it.
+    start_weston 320 240
+    snapshots red
+    start_clock --at "$at_date $at_minute:$at_second"
+    wait_same
+    echo "at 320 x 240 the screen equals the snapshot scaled down"
+    expect_quiet
+    ;;
+
+  compositor_gone)
+    start_weston 640 480
+    "$clock" --snapshot "$work/snap0.png" || fail "--snapshot"
+    start_clock
+    shown=
+    for _ in $(seq 100); do  # until the clock shows
+      if shoot_wayland && [ "$("$check" theme "$work/snap0.png" "$work/shot.rgb" 0 0 400 480)" = "theme 1" ]; then
+        shown=yes
+        break
+      fi
+      sleep 0.1
+    done
+    [ -n "$shown" ] || fail "the picture never showed"
+    kill -KILL "$weston"
+    expect_end 1 1000 "weston killed"
+    ;;
+
+  no_egl)
+    # No EGL driver to be found (libglvnd is pointed at none): SDL has no
+    # renderer for a Wayland window, and its software one needs the window
+    # surface that Wayland lacks. Nothing could be shown.
+    start_weston 640 480
+    rm -f "$work/rc"
+    (env -u DISPLAY __EGL_VENDOR_LIBRARY_FILENAMES="$work/none.json" "$clock" >"$work/out" 2>"$work/err"
+     echo $? >"$work/rc") &
+    pids+=("$!")
+    expect_end 1 5000 "without a renderer"
+    expect_quiet
+    ;;
+
+  *) fail "no such case: $name" ;;
+esac
+echo "passed: $name"
+exit 0
