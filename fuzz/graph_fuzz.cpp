@@ -228,7 +228,7 @@ constexpr std::array<Op, Slots> SlotOp = SlotTable();
 
 constexpr size_t TotalWeight() {
   size_t total = 0;
-#define OP(name, weight) total += weight;
+#define OP(name, weight) total += (weight);
 #include "graph_fuzz_ops.def"
 #undef OP
   return total;

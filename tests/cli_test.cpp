@@ -93,6 +93,7 @@ Outcome Deskclock(const std::vector<std::string>& args) {
   std::vector<std::string> words{"deskclock"};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<const char*> argv;
+  argv.reserve(words.size());
   for (const std::string& w : words) argv.push_back(w.c_str());
   std::ostringstream out, err;
   RayCount = 0;  // a process paints its scene once; each run here is a fresh start
@@ -394,7 +395,7 @@ Outcome DeskclockWithOutputOn(int fd, const std::vector<std::string>& args) {
   std::fflush(stdout);
   const int saved = dup(STDOUT_FILENO);
   dup2(fd, STDOUT_FILENO);
-  const Outcome run = Deskclock(args);
+  Outcome run = Deskclock(args);
   std::fflush(stdout);
   dup2(saved, STDOUT_FILENO);
   close(saved);

@@ -44,7 +44,7 @@ PointSet PixelsOf(int colour) {
 
 size_t CountOf(int colour) {
   const uint8_t* p = ScreenPixels();
-  return static_cast<size_t>(std::count(p, p + ScreenWidth() * ScreenHeight(), colour));
+  return static_cast<size_t>(std::count(p, p + ptrdiff_t{ScreenWidth()} * ScreenHeight(), colour));
 }
 
 bool EightConnected(const PointSet& s) {
@@ -57,7 +57,7 @@ bool EightConnected(const PointSet& s) {
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx) {
         const Point q{x + dx, y + dy};
-        if (s.count(q) && seen.insert(q).second) todo.push_back(q);
+        if (s.contains(q) && seen.insert(q).second) todo.push_back(q);
       }
   }
   return seen.size() == s.size();
@@ -276,11 +276,11 @@ TEST(EllipseTest, OutlinesAreSymmetricClosedRingsThatFillsCannotLeave) {
     FillEllipse(cx, cy, c.a, c.b);
     const PointSet ring = PixelsOf(15);
     for (const auto& [x, y] : ring) {
-      ASSERT_TRUE(ring.count({2 * cx - x, y}) && ring.count({x, 2 * cy - y})) << x << "," << y;
+      ASSERT_TRUE(ring.contains({2 * cx - x, y}) && ring.contains({x, 2 * cy - y})) << x << "," << y;
       ASSERT_LE(std::abs(x - cx), c.a);
       ASSERT_LE(std::abs(y - cy), c.b);
     }
-    EXPECT_TRUE(ring.count({cx + c.a, cy}) && ring.count({cx, cy - c.b}));
+    EXPECT_TRUE(ring.contains({cx + c.a, cy}) && ring.contains({cx, cy - c.b}));
     EXPECT_TRUE(EightConnected(ring));
     if (c.a == c.b) {
       for (const auto& [x, y] : ring) EXPECT_LT(std::abs(std::hypot(x - cx, y - cy) - c.a), 1.0);
@@ -404,7 +404,7 @@ TEST(FloodFillTest, AClippingViewportBoundsTheFillAndAnUnclippedOneDoesNot) {
     const size_t expected = clip == ClipOn ? 100u * 50u : 640u * 480u;
     EXPECT_EQ(CountOf(4), expected) << clip;
     if (clip == ClipOn) {
-      EXPECT_TRUE(PixelsOf(4).count({100, 100}) && PixelsOf(4).count({199, 149}));
+      EXPECT_TRUE(PixelsOf(4).contains({100, 100}) && PixelsOf(4).contains({199, 149}));
     }
   }
 }

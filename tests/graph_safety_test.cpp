@@ -215,10 +215,10 @@ TEST(GraphSafetyTest, HugeShapesDrawTheirOnScreenPartExactly) {
 
   OpenClockScreen();
   Circle(320, 240, 65535);  // its ring lies far outside
-  EXPECT_TRUE(SameScreen(Snapshot(), std::vector<uint8_t>(640 * 480, 0)));
+  EXPECT_TRUE(SameScreen(Snapshot(), std::vector<uint8_t>(size_t{640} * 480, 0)));
   SetFillStyle(SolidFill, 4);
   FillEllipse(320, 240, 65535, 65535);
-  EXPECT_TRUE(SameScreen(Snapshot(), std::vector<uint8_t>(640 * 480, 4)));
+  EXPECT_TRUE(SameScreen(Snapshot(), std::vector<uint8_t>(size_t{640} * 480, 4)));
 
   // A ring of radius 32300 centred far above the screen crosses it as a
   // shallow arc: every column has its pixels, each within a pixel of the

@@ -73,13 +73,14 @@ class PaintTest : public ::testing::Test {
 
   void MakeTarget(int width, int height, int bytesPerPixel, int padding = 3) {
     const int pitch = width * bytesPerPixel + padding;
-    memory.assign(static_cast<size_t>(pitch) * height + 2 * Guard, GuardByte);
+    memory.assign(static_cast<size_t>(pitch) * height + size_t{2} * Guard, GuardByte);
     target = {memory.data() + Guard, width, height, pitch, bytesPerPixel};
   }
 
   uint32_t At(int x, int y) const {
     uint32_t v = 0;
-    std::memcpy(&v, target.pixels + y * target.pitch + x * target.bytesPerPixel, target.bytesPerPixel);
+    std::memcpy(&v, target.pixels + ptrdiff_t{y} * target.pitch + ptrdiff_t{x} * target.bytesPerPixel,
+                target.bytesPerPixel);
     return v;
   }
 
@@ -216,7 +217,7 @@ TEST(PictureTest, FitPictureScalesWholeWhereItCanAndDownWhereItMust) {
 class ScaleDownTest : public ::testing::Test {
  protected:
   static constexpr int W = 640, H = 480;
-  std::vector<uint8_t> screen = std::vector<uint8_t>(W * H, 0);
+  std::vector<uint8_t> screen = std::vector<uint8_t>(size_t{W} * H, 0);
   uint32_t values[16];
   std::vector<uint32_t> memory;
 
@@ -247,7 +248,7 @@ TEST_F(ScaleDownTest, AColourAloneComesBackExactly) {
     for (int band = 0; band < 16; ++band)  // a row in the middle of each band
       EXPECT_EQ(At(t, 100, band * 15 + 7), values[band]) << "level " << base + band;
   }
-  std::vector<uint16_t> pixels(40 * 30);
+  std::vector<uint16_t> pixels(size_t{40} * 30);
   const PixelTarget t565{reinterpret_cast<uint8_t*>(pixels.data()), 40, 30, 80, 2, 0xF800, 0x07E0, 0x001F};
   for (uint32_t v : {0x0000u, 0xFFFFu, 0x1234u, 0x8410u, 0xF81Fu, 0x07E0u}) {
     for (uint32_t& value : values) value = v;
@@ -271,7 +272,10 @@ TEST_F(ScaleDownTest, OnePixelLinesAndTextStayVisible) {
       if (glyph[r][k] == '#') Set(201 + k, 401 + r, 15);
 
   values[15] = Grey(255);
-  for (const auto& [width, height] : {std::pair{320, 240}, std::pair{400, 300}}) {
+  for (const auto& [targetWidth, targetHeight] : {std::pair{320, 240}, std::pair{400, 300}}) {
+    // Named apart: a lambda may not capture a structured binding before C++20,
+    // and clang 14, which the lint runs, does not yet allow it.
+    const int width = targetWidth, height = targetHeight;
     const PixelTarget t = Target(width, height);
     const Placement at = PaintWholeTarget(t, screen.data(), W, H, values, 0);
     ASSERT_EQ(at.scale, 0);

@@ -198,6 +198,7 @@ TEST(PngSnapshotTest, FailuresSayWhyAndTouchNothing) {
   }
   const std::vector<std::string> entries = folder.Entries();
   std::vector<Node> before;
+  before.reserve(entries.size());
   for (const std::string& name : entries) before.push_back(NodeAt(folder / name));
   for (const Case& c : cases) {
     std::string error;

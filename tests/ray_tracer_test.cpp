@@ -290,7 +290,8 @@ TEST_F(RayTracerTest, PixelsFollowTheClosedFormInEveryDirection) {
       const int sx = (ex > 0) - (ex < 0), sy = (ey > 0) - (ey < 0);
       std::vector<uint8_t> expected(static_cast<size_t>(640) * 480, 0);
       for (int k = 0; k <= n; ++k)
-        expected[static_cast<size_t>(100 + sy * q(k * ady, n)) * 640 + 100 + sx * q(k * adx, n)] = 15;
+        expected[static_cast<size_t>(100 + sy * q(k * ady, n)) * 640 +
+                 static_cast<size_t>(100 + sx * q(k * adx, n))] = 15;
       EXPECT_TRUE(SameScreen(Snapshot(), expected));
       EXPECT_EQ(GetPixel(static_cast<int16_t>(100 + ex), static_cast<int16_t>(100 + ey)), 15);
     }

@@ -57,7 +57,7 @@ Screen Expected(const Screen& under, const LocalTime& moment) {
   SetLineStyle(SolidLn, 1, NormWidth);
   LineFromCentre(h.SecondTipX, h.SecondTipY);
   LineFromCentre(h.SecondTailX, h.SecondTailY);
-  const Screen expected = Snapshot();
+  Screen expected = Snapshot();
 
   RestoreScreen(actual);
   TestClock().now = now;

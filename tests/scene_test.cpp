@@ -78,7 +78,7 @@ void OnLayer(SceneLayer layer) {
 
 class SceneTest : public ::testing::Test {
  protected:
-  void Draw(int width = 640, int height = 480) {
+  static void Draw(int width = 640, int height = 480) {
     OpenClockScreen(width, height);
     RayCount = 0;
     seen = Seen{};
@@ -232,13 +232,14 @@ TEST_F(SceneTest, CentralTopCellStaysBlack) {
   for (const auto& [x, y] : cell) {
     EXPECT_TRUE(y >= 96 && y <= 102 && x >= 312 && x <= 326) << x << "," << y;
   }
-  EXPECT_TRUE(cell.count({319, 96}) && cell.count({319, 102}));
+  EXPECT_TRUE(cell.contains({319, 96}) && cell.contains({319, 102}));
 }
 
 TEST_F(SceneTest, FloorIsHiddenUntilDoneAndTheRestIsPaintedUnderTheRedTheme) {
   Draw();
   EXPECT_TRUE(seen.floorHidden);
-  EXPECT_EQ(seen.atFloor, std::vector<uint8_t>(640 * 480, 0)) << "nothing drawn before colour 15 is dark";
+  EXPECT_TRUE(SameScreen(seen.atFloor, std::vector<uint8_t>(size_t{640} * 480, 0)))
+      << "nothing drawn before colour 15 is dark";
   EXPECT_FALSE(seen.whiteWhileTracing);
   EXPECT_TRUE(seen.skyUnderRed);
   EXPECT_TRUE(seen.ballsUnderRed);
@@ -270,7 +271,8 @@ TEST_F(SceneTest, SkyBandsAreDitheredFromDarkAtTheTopToLightAtTheHorizon) {
     for (int x = 0; x < 640; ++x) wrong += p[y * 640 + x] != ((x + y) % 2 == 0 ? colourOfRow[y] : 0);
     EXPECT_EQ(wrong, 0) << "row " << y;
   }
-  EXPECT_TRUE(std::equal(seen.atBalls.begin() + 96 * 640, seen.atBalls.end(), seen.atSky.begin() + 96 * 640))
+  EXPECT_TRUE(std::equal(seen.atBalls.begin() + ptrdiff_t{96} * 640, seen.atBalls.end(),
+                         seen.atSky.begin() + ptrdiff_t{96} * 640))
       << "the floor shows from row 96";
 }
 

@@ -105,15 +105,16 @@ bool ReadJhf(const char* path, std::vector<HersheyGlyph>& glyphs) {
       vertices = vertices * 10 + (c == ' ' ? 0 : c - '0');
     }
     std::string body = head.substr(8);
-    while (body.size() < 2u * vertices && i < lines.size()) body += lines[i++];
-    if (vertices < 1 || body.size() < 2u * vertices) return Fail(std::string(path) + ": truncated glyph");
+    while (body.size() < size_t{2} * vertices && i < lines.size()) body += lines[i++];
+    if (vertices < 1 || body.size() < size_t{2} * vertices)
+      return Fail(std::string(path) + ": truncated glyph");
 
     HersheyGlyph glyph;
     glyph.left = body[0] - 'R';
     glyph.right = body[1] - 'R';
     bool penUp = true;
     for (int v = 1; v < vertices; ++v) {
-      const char cx = body[2 * v], cy = body[2 * v + 1];
+      const char cx = body[size_t{2} * v], cy = body[size_t{2} * v + 1];
       if (cx == ' ' && cy == 'R') {
         penUp = true;
         continue;
@@ -216,7 +217,7 @@ bool ConvertFont(const char* path, const Design& design, std::vector<uint8_t>& i
       if (g.inked) natural = std::min(natural, g.inkRight - g.inkLeft + bearings.left + bearings.right);
       const bool narrow = natural <= NarrowShare * figureWidth;
       const int pitch = narrow ? design.narrowPitch : design.widePitch;
-      advance = pitch * unit;
+      advance = long{pitch} * unit;
       const double room = (pitch - 2) * unit;  // the last column stays empty
       const double width = (g.inkRight - g.inkLeft) * pitchedAcross;
       across = width > room ? pitchedAcross * room / width : pitchedAcross;

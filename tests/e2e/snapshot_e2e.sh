@@ -10,7 +10,7 @@ set -u
 name=$1 clock=$2 check=$3
 
 . "$(dirname "$0")/x_common.sh"
-[ -x "$clock" ] && [ -x "$check" ] || { echo "FAIL: $clock or $check is missing"; exit 1; }
+if [ ! -x "$clock" ] || [ ! -x "$check" ]; then echo "FAIL: $clock or $check is missing"; exit 1; fi
 for tool in Xvfb xdotool xwd convert; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -64,12 +64,12 @@ case "$name" in
 
   ctrl_themes)
     # Left of the dial no hand ever passes; every sky shade is there.
-    part="0 0 400 480"
+    part=(0 0 400 480)
     "$clock" --snapshot "$work/snap.png" --at "$at_date $at_minute:$at_second" || fail "--snapshot"
     start_clock --at "$at_date $at_minute:$at_second"
     state=
     for _ in $(seq 100); do
-      shoot && state=$("$check" theme "$work/snap.png" "$work/shot.rgb" $part 2>&1) && [ "$state" = "theme 1" ] && break
+      shoot && state=$("$check" theme "$work/snap.png" "$work/shot.rgb" "${part[@]}" 2>&1) && [ "$state" = "theme 1" ] && break
       sleep 0.1
     done
     [ "$state" = "theme 1" ] || fail "the clock did not start in the red theme: $state"
@@ -79,7 +79,7 @@ case "$name" in
     seen=
     for _ in $(seq 12); do
       shoot || fail "no screenshot"
-      state=$("$check" theme "$work/snap.png" "$work/shot.rgb" $part) || { xdotool keyup ctrl; fail "with Ctrl held: $state"; }
+      state=$("$check" theme "$work/snap.png" "$work/shot.rgb" "${part[@]}") || { xdotool keyup ctrl; fail "with Ctrl held: $state"; }
       seen="$seen $state"
       sleep 0.05
     done
@@ -89,11 +89,11 @@ case "$name" in
 
     sleep 0.3
     shoot || fail "no screenshot"
-    kept=$("$check" theme "$work/snap.png" "$work/shot.rgb" $part) || fail "after release: $kept"
+    kept=$("$check" theme "$work/snap.png" "$work/shot.rgb" "${part[@]}") || fail "after release: $kept"
     [[ "$kept" == "theme "[1-4] ]] || fail "after release the colours are no single theme: $kept"
     sleep 1.2
     shoot || fail "no screenshot"
-    later=$("$check" theme "$work/snap.png" "$work/shot.rgb" $part) || fail "later: $later"
+    later=$("$check" theme "$work/snap.png" "$work/shot.rgb" "${part[@]}") || fail "later: $later"
     [ "$later" = "$kept" ] || fail "the theme did not stay: $kept, then $later"
     [ -s "$work/rc" ] && fail "Ctrl ended the clock"
     echo "Ctrl held:$seen; released: $kept, and it stays"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # x_common.sh - sourced by the tests that run the clock in a real X server:
 # a work folder of their own, its cleanup, fail, need and start_x.
 
@@ -32,5 +33,6 @@ start_x() {  # [SCREEN, default 1280x1024x24]
   pids+=("$xvfb")
   for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.025; done
   [ -s "$work/display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(cat "$work/display")"
+  DISPLAY=":$(cat "$work/display")"
+  export DISPLAY
 }

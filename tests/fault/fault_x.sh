@@ -20,7 +20,7 @@ set -u
 name=$1 clock=$2 check=$3
 
 . "$(dirname "$0")/../e2e/x_common.sh"
-[ -x "$clock" ] && [ -x "$check" ] || fail "$clock or $check is missing"
+if [ ! -x "$clock" ] || [ ! -x "$check" ]; then fail "$clock or $check is missing"; fi
 for tool in Xvfb xdotool xwd convert; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -74,7 +74,7 @@ picture_right_after() {  # EVENT_NS WHAT
   [ "$mid" -lt "$at" ] && mid=$((mid + 1000000000))
   sleep_until_ns "$mid"
   local second=$((mid / 1000000000 + offset))
-  xwd -root -silent >"$work/shot.xwd" && convert "xwd:$work/shot.xwd" -depth 8 "rgb:$work/shot.rgb" ||
+  { xwd -root -silent >"$work/shot.xwd" && convert "xwd:$work/shot.xwd" -depth 8 "rgb:$work/shot.rgb"; } ||
     fail "$2: no screenshot"
   running || fail "$2: the clock ended (code $(wait "$clock_pid"; echo $?))"
   snapshot "$second"

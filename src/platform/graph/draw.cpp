@@ -74,7 +74,10 @@ int64_t HalfWidth(int64_t a, int64_t b, int64_t t) {
   // (2x)^2 q^2 < p^2 (q^2 - s^2), in exact integers.
   const Wide q2 = Wide{q} * q;
   const Wide limit = Wide{p} * p * ((Wide{q} - s) * (Wide{q} + s));
-  auto inside = [&](int64_t x) { return Wide{2 * x} * (2 * x) * q2 < limit; };
+  auto inside = [&](int64_t x) {
+    const Wide twoX = Wide{x} * 2;
+    return twoX * twoX * q2 < limit;
+  };
   const double guess = 0.5 * static_cast<double>(p) *
                        std::sqrt(static_cast<double>(q - s) * static_cast<double>(q + s)) /
                        static_cast<double>(q);

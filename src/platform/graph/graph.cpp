@@ -74,7 +74,7 @@ void InitGraph(int16_t& graphDriver, int16_t& graphMode, std::string_view /*driv
   g.width = mode.width;
   g.height = mode.height;
   const size_t cells = static_cast<size_t>(g.width) * static_cast<size_t>(g.height);
-  g.memory.assign(cells + 2 * graph::Guard, graph::GuardByte);
+  g.memory.assign(cells + size_t{2} * graph::Guard, graph::GuardByte);
   g.pixels = g.memory.data() + graph::Guard;
   std::fill(g.pixels, g.pixels + cells, uint8_t{0});
   g.fillRowWords = (static_cast<size_t>(g.width) + 63) / 64;
@@ -210,8 +210,10 @@ void SetViewPort(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t clip) {
 void ClearViewPort() {
   if (!g.open) return;
   const graph::Viewport& v = g.view;
-  for (int y = v.y1; y <= v.y2; ++y)
-    std::fill(g.pixels + y * g.width + v.x1, g.pixels + y * g.width + v.x2 + 1, 0);
+  for (int y = v.y1; y <= v.y2; ++y) {
+    uint8_t* const row = g.pixels + ptrdiff_t{y} * g.width;
+    std::fill(row + v.x1, row + v.x2 + 1, 0);
+  }
   graph::TouchRect(v.x1, v.y1, v.x2, v.y2);
 }
 

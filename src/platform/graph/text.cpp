@@ -50,7 +50,7 @@ int64_t WidthOf(std::string_view text) {
 
 int64_t HeightOf() {
   const StrokeFont* font = CurrentStrokeFont();
-  return font == nullptr ? 8 * Size() : ToPixels(*font, font->height);
+  return font == nullptr ? int64_t{8} * Size() : ToPixels(*font, font->height);
 }
 
 // The box one OutTextXY draws into; (u, v) is a pixel in it, u along the
@@ -102,7 +102,7 @@ void StrokeLine(const TextBox& box, int64_t u0, int64_t v0, int64_t u1, int64_t 
 }
 
 void DrawBitmapText(const TextBox& box, std::string_view text) {
-  const int n = Size();
+  const int64_t n = Size();
   int64_t pen = 0;
   for (char c : text) {
     if (box.PastVisible(pen)) return;
