@@ -86,7 +86,9 @@ SDL_Window* OpenGivenWindow(uint32_t id) {
     Forget();
     return nullptr;
   }
-  given.window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(window)));
+  // SDL takes the X window's id in a pointer's clothing.
+  given.window = SDL_CreateWindowFrom(
+      reinterpret_cast<const void*>(static_cast<uintptr_t>(window)));  // NOLINT(performance-no-int-to-ptr)
   SDL_SysWMinfo info{};
   SDL_VERSION(&info.version);
   if (given.window == nullptr || given.gone || SDL_GetWindowWMInfo(given.window, &info) != SDL_TRUE ||
