@@ -127,6 +127,19 @@ install(FILES data/${DESKCLOCK_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/
 install(FILES ${generated}/${DESKCLOCK_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${generated}/copyright ${generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# Screen savers: XScreenSaver runs its hacks from a folder of its own and
+# its settings read each hack's options beside its others; xsecurelock runs
+# saver_* modules from its helper folder. Both reach the one program.
+set(DESKCLOCK_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}/deskclock)
+file(RELATIVE_PATH SAVER_TO_PROGRAM ${CMAKE_INSTALL_FULL_LIBEXECDIR}/xsecurelock ${DESKCLOCK_PROGRAM})
+configure_file(data/saver/saver_deskclock.in ${generated}/saver_deskclock @ONLY)
+file(RELATIVE_PATH hack_target ${CMAKE_INSTALL_FULL_LIBEXECDIR}/xscreensaver ${DESKCLOCK_PROGRAM})
+file(MAKE_DIRECTORY ${generated}/xscreensaver)
+file(CREATE_LINK ${hack_target} ${generated}/xscreensaver/deskclock SYMBOLIC)
+install(FILES ${generated}/xscreensaver/deskclock DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
+install(FILES data/saver/deskclock.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+install(PROGRAMS ${generated}/saver_deskclock DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xsecurelock)
+
 # --- The Debian package ----------------------------------------------------
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME deskclock)

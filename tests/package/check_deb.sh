@@ -2,14 +2,15 @@
 # SPDX-License-Identifier: MIT
 # Builds the .deb from a finished build tree, checks what it holds and what
 # it declares, and runs the standard checkers over it and the source tree:
-# lintian, desktop-file-validate, appstreamcli, man --warnings, reuse lint.
+# lintian, desktop-file-validate, appstreamcli, man --warnings, reuse lint,
+# xmllint.
 # Usage: check_deb.sh BUILD_DIR SOURCE_DIR. Exit 77: skipped.
 set -euo pipefail
 
 build=$1
 source=$2
 command -v dpkg-deb >/dev/null || { echo "dpkg-deb is missing (scripts/install-deps --test): skipped"; exit 77; }
-for tool in lintian desktop-file-validate appstreamcli man reuse; do
+for tool in lintian desktop-file-validate appstreamcli man reuse xmllint; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps --test): skipped"; exit 77; }
 done
 
@@ -35,7 +36,8 @@ desktop=./usr/share/applications/$id.desktop
 metainfo=./usr/share/metainfo/$id.metainfo.xml
 contents=$(dpkg-deb -c "$deb")
 expected=(./usr/bin/deskclock "$man" "$desktop" "$metainfo"
-  ./usr/share/doc/deskclock/copyright ./usr/share/doc/deskclock/changelog.gz)
+  ./usr/share/doc/deskclock/copyright ./usr/share/doc/deskclock/changelog.gz
+  ./usr/share/xscreensaver/config/deskclock.xml)
 for size in 16 24 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x$size/apps/$id.png")
 done
@@ -43,6 +45,12 @@ for path in "${expected[@]}"; do
   grep -qE " ${path//./\\.}\$" <<<"$contents" || fail "$path is not in the package"
 done
 grep -qE '^-rwxr-xr-x .* \./usr/bin/deskclock$' <<<"$contents" || fail "usr/bin/deskclock is not executable"
+# The screen savers' entries: XScreenSaver's hack is the program itself,
+# xsecurelock's saver a script that runs it.
+grep -qE '^lrwxrwxrwx .* \./usr/libexec/xscreensaver/deskclock -> \.\./\.\./bin/deskclock$' <<<"$contents" ||
+  fail "usr/libexec/xscreensaver/deskclock is not a link to the program"
+grep -qE '^-rwxr-xr-x .* \./usr/libexec/xsecurelock/saver_deskclock$' <<<"$contents" ||
+  fail "usr/libexec/xsecurelock/saver_deskclock is not executable"
 
 [ "$(dpkg-deb -f "$deb" Package)" = deskclock ] || fail "package name"
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -80,6 +88,12 @@ grep -qx 'Exec=deskclock' "$root/$desktop" || fail "desktop entry Exec"
 grep -qx 'Exec=deskclock --window' "$root/$desktop" || fail "desktop entry's Window action"
 grep -qx "Icon=$id" "$root/$desktop" || fail "desktop entry Icon"
 grep -qx 'StartupWMClass=deskclock' "$root/$desktop" || fail "desktop entry StartupWMClass"
+grep -qx 'exec "$(dirname "$0")/../../bin/deskclock" -root' "$root/usr/libexec/xsecurelock/saver_deskclock" ||
+  fail "xsecurelock's saver does not run the program with -root"
+xmllint --noout "$root/usr/share/xscreensaver/config/deskclock.xml" 2>"$work/xml.log" || {
+  fail "deskclock.xml is not well-formed:"
+  cat "$work/xml.log"
+}
 desktop-file-validate "$root/$desktop" >"$work/desktop.log" 2>&1 || true
 if [ -s "$work/desktop.log" ]; then fail "desktop-file-validate:"; cat "$work/desktop.log"; fi
 # appstreamcli passes a file with pedantic notes; they fail here too.
