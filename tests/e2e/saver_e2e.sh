@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# saver_e2e.sh CASE DESKCLOCK X_PROBE SCREEN_CHECK - the clock as a screen
-# saver, in its own Xvfb, drawing in windows it is given; every picture is
-# read back and held against --snapshot of the same moment.
+# saver_e2e.sh CASE DESKCLOCK X_PROBE SCREEN_CHECK [SAVER_SCRIPT] - the
+# clock as a screen saver, in its own Xvfb, drawing in windows it is given;
+# every picture is read back and held against --snapshot of the same moment.
 #   given_window  a plain window the test makes: the picture, the events the
 #                 clock asks for, keys and clicks left alone, resizes (a
 #                 preview pane among them), the window destroyed
 #   sigterm       SIGTERM ends the clock at once; the window stays as it was
 #   root          -root draws on the root window, or in XSCREENSAVER_WINDOW
 #   no_window     a window that does not exist: exit 1, silently
+#   xscreensaver  Debian's XScreenSaver, run as an unprivileged user, runs the
+#                 clock through its hack link; -deactivate ends it within 2 s
+#   xsecurelock   xsecurelock runs the clock through saver_deskclock (the
+#                 script as installed); unlocking ends it within 2 s
 # Exit 0: passed, 1: failed, 77: skipped (a tool is missing).
 # shellcheck source-path=SCRIPTDIR
 set -u
-name=$1 clock=$2 probe=$3 check=$4
+name=$1 clock=$2 probe=$3 check=$4 saver_script=${5:-}
 
 # shellcheck source=x_common.sh
 . "$(dirname "$0")/x_common.sh"
@@ -23,14 +27,18 @@ for tool in xwd convert xwininfo; do need "$tool"; done
 screen_w=1280 screen_h=1024
 start_x "${screen_w}x${screen_h}x24"
 
-# A moment well inside a minute, so that only the second hand moves; the
-# snapshots of the next seconds, one of which the live clock shows.
-at_date=2025-06-21 at_minute=10:08 at_second=20
-at="$at_date $at_minute:$at_second"
-for s in $(seq 0 14); do
-  printf -v moment '%s %s:%02d' "$at_date" "$at_minute" $((at_second + s))
-  "$clock" --snapshot "$work/snap$s.png" --at "$moment" || fail "--snapshot $moment"
-done
+# The snapshots of 15 seconds from a moment, one of which the live clock
+# started there shows when its picture is read back.
+make_snapshots() {  # 'YYYY-MM-DD HH:MM:SS'
+  local moment
+  for s in $(seq 0 14); do
+    moment=$(date -d "$1 $s seconds" '+%F %T')
+    "$clock" --snapshot "$work/snap$s.png" --at "$moment" || fail "--snapshot $moment"
+  done
+}
+# A moment well inside a minute, so that only the second hand moves.
+at="2025-06-21 10:08:20"
+make_snapshots "$at"
 
 # The clock in the background: $clock_pid, its code in $work/rc once it ends.
 start_clock() {
@@ -65,6 +73,25 @@ make_window() {  # X Y W H
   for _ in $(seq 200); do [ -s "$work/window" ] && break; sleep 0.01; done
   window=$(cat "$work/window")
   [ -n "$window" ] || fail "no window to give the clock"
+}
+
+# Whether a process still runs: one that has ended but waits for its parent
+# to collect it (a saver's helper may be slow to) has ended.
+running() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [ "${stat%% *}" != Z ]
+}
+
+# Waits up to MS milliseconds for process PID to end; true when it did.
+# Prints how long it took.
+ends_within() {  # MS PID
+  local t0
+  t0=$(date +%s%N)
+  while running "$2" && [ $(($(date +%s%N) - t0)) -lt $(($1 * 1000000)) ]; do sleep 0.01; done
+  echo $((($(date +%s%N) - t0) / 1000000))
+  ! running "$2"
 }
 
 shoot() {
@@ -162,6 +189,83 @@ case "$name" in
       [ -s "$work/out" ] || [ -s "$work/err" ] && fail "$args on a missing window printed something"
     done
     echo "a missing window: exit 1, silently"
+    ;;
+
+  xscreensaver)
+    for tool in xscreensaver xscreensaver-command setpriv; do need "$tool"; done
+    # XScreenSaver runs no hack as root: as root the test runs it as nobody,
+    # in a home of its own here, with the program reached as the package
+    # puts it, through the hack folder's link.
+    as_user=()
+    if [ "$(id -u)" = 0 ]; then
+      id nobody >/dev/null 2>&1 || { echo "skipped: no user nobody to run XScreenSaver as"; exit 77; }
+      as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups --)
+    fi
+    home=$work/home
+    mkdir -p "$home/bin" "$home/libexec/xscreensaver"
+    cp "$clock" "$home/bin/deskclock"
+    ln -s ../../bin/deskclock "$home/libexec/xscreensaver/deskclock"
+    hack=$home/libexec/xscreensaver/deskclock
+    {
+      echo "mode: one"
+      echo "selected: 0"
+      echo "timeout: 0:30:00"
+      echo "lock: False"
+      echo "fade: False"
+      echo "unfade: False"
+      echo "splash: False"
+      echo "dpmsEnabled: False"
+      printf '%s\n' "programs: $hack -root --at '$at' \\n"
+    } >"$home/.xscreensaver"
+    chmod 755 "$work"
+    [ "${#as_user[@]}" -gt 0 ] && chown -R nobody "$home"
+    saver() { "${as_user[@]}" env HOME="$home" "$@"; }
+    saver xscreensaver -no-splash >"$work/xscreensaver.log" 2>&1 &
+    pids+=("$!")
+    # The daemon answers once it has started.
+    for _ in $(seq 100); do saver xscreensaver-command -time >/dev/null 2>&1 && break; sleep 0.1; done
+    saver xscreensaver-command -activate >/dev/null 2>&1 || fail "xscreensaver-command -activate failed"
+    hack_pid=
+    for _ in $(seq 100); do
+      hack_pid=$(pgrep -f "^$hack -root" | head -n 1)
+      [ -n "$hack_pid" ] && break
+      sleep 0.05
+    done
+    [ -n "$hack_pid" ] || fail "XScreenSaver did not start the clock: $(tail -n 5 "$work/xscreensaver.log")"
+    expect_shows "XScreenSaver's window" 10 "0,0,$screen_w,$screen_h"
+
+    saver xscreensaver-command -deactivate >/dev/null 2>&1 || fail "xscreensaver-command -deactivate failed"
+    took=$(ends_within 2000 "$hack_pid") || fail "the clock still ran 2 s after -deactivate"
+    echo "-deactivate ended the clock after $took ms"
+    saver xscreensaver-command -exit >/dev/null 2>&1
+    ;;
+
+  xsecurelock)
+    need xsecurelock
+    [ -f "$saver_script" ] || fail "no saver script: '$saver_script'"
+    # The script as the package installs it, the program where it looks.
+    mkdir -p "$work/bin" "$work/libexec/xsecurelock"
+    cp "$clock" "$work/bin/deskclock"
+    cp "$saver_script" "$work/libexec/xsecurelock/saver_deskclock"
+    chmod 755 "$work/libexec/xsecurelock/saver_deskclock"
+    # It runs the clock on the wall clock's time: snapshots from now on.
+    make_snapshots "$(date '+%F %T')"
+    XSECURELOCK_SAVER=$work/libexec/xsecurelock/saver_deskclock xsecurelock >"$work/xsecurelock.log" 2>&1 &
+    locker=$!
+    pids+=("$locker")
+    hack_pid=
+    for _ in $(seq 100); do
+      hack_pid=$(pgrep -f "^$work/libexec/xsecurelock/\.\./\.\./bin/deskclock -root" | head -n 1)
+      [ -n "$hack_pid" ] && break
+      sleep 0.05
+    done
+    [ -n "$hack_pid" ] || fail "xsecurelock did not start the clock: $(tail -n 5 "$work/xsecurelock.log")"
+    expect_shows "xsecurelock's window" 10 "0,0,$screen_w,$screen_h"
+    # Unlocking as a session does when it ends the lock: SIGTERM to
+    # xsecurelock, which sends its saver SIGTERM.
+    kill -TERM "$locker"
+    took=$(ends_within 2000 "$hack_pid") || fail "the clock still ran 2 s after xsecurelock was ended"
+    echo "ending xsecurelock ended the clock after $took ms"
     ;;
 
   *) fail "no case $name" ;;

@@ -458,6 +458,14 @@ void EndIfSignalled() {
   DieOfSignal(signal);
 }
 
+// A screen saver takes its window away as it unblanks, often before its
+// SIGTERM: the clock ends then and there, as it would of the signal, but
+// with 0 and silently, a normal end of a saver's run.
+[[noreturn]] void EndWithWindow() {
+  CloseGraph();
+  Halt(0);
+}
+
 // Handles one event; true when the clock must look at it at once.
 bool HandleEvent(const SDL_Event& e) {
   if (stopEventType != 0 && e.type == stopEventType) {
@@ -467,9 +475,8 @@ bool HandleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT: PushQuit(); return true;
     case SDL_SYSWMEVENT:
-      if (!host.options.givenWindow || !GivenWindowGone(&e)) return false;
-      PushQuit();
-      return true;
+      if (host.options.givenWindow && GivenWindowGone(&e)) EndWithWindow();
+      return false;
     case SDL_KEYDOWN:
       // In a given window the keys are its owner's.
       if (host.options.givenWindow || IsModifierKey(e.key.keysym)) return false;
@@ -517,10 +524,7 @@ bool HandlePending() {
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) matters = HandleEvent(e) || matters;
   // Drawing in a window that has gone earns an error, not an event.
-  if (host.options.givenWindow && GivenWindowGone(nullptr)) {
-    PushQuit();
-    matters = true;
-  }
+  if (host.options.givenWindow && GivenWindowGone(nullptr)) EndWithWindow();
   return SyncCtrl() || matters;
 }
 
