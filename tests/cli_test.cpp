@@ -37,8 +37,12 @@ struct HostRecord {
   int scale = -1;
   bool givenWindow = false;
   uint32_t windowId = 0;
+  int display = -1;
   long long offset = 0;
-  int largest = 4;  // what LargestScale answers
+  int largest = 4;        // what LargestScale answers
+  int largestAsked = -1;  // the display it was asked about
+  bool canTell = true;    // whether Displays answers
+  std::vector<DisplayInfo> displays{{"DP-1", 0, 0, 1920, 1080}, {"HDMI-1", 1920, -120, 1280, 1024}};
   // What stood at the run loop's first wait.
   std::vector<uint8_t> picture;
   int16_t theme = 0;
@@ -52,6 +56,7 @@ void RecordingInstall(const CommandLine& command, long long offset) {
   host.scale = command.scale;
   host.givenWindow = command.givenWindow;
   host.windowId = command.windowId;
+  host.display = command.display;
   host.offset = offset;
   InstallThrowingHalt();
   SetDisplay(nullptr);
@@ -68,14 +73,23 @@ void RecordingInstall(const CommandLine& command, long long offset) {
   SetBackend(&TestClock());
 }
 
-int LargestScale(bool) { return host.largest; }
+int LargestScale(bool /*windowed*/, int display) {
+  host.largestAsked = display;
+  return host.largest;
+}
+
+bool Displays(std::vector<DisplayInfo>& displays) {
+  displays = host.canTell ? host.displays : std::vector<DisplayInfo>{};
+  return host.canTell;
+}
 
 class RecordingHost final : public LiveHost {
  public:
   void Install(const CommandLine& command, long long offset) const override {
     RecordingInstall(command, offset);
   }
-  int LargestScale(bool windowed) const override { return ::LargestScale(windowed); }
+  int LargestScale(bool windowed, int display) const override { return ::LargestScale(windowed, display); }
+  bool Displays(std::vector<DisplayInfo>& displays) const override { return ::Displays(displays); }
 };
 const RecordingHost Host;
 
@@ -283,6 +297,77 @@ TEST_F(CliTest, ScaleIsCheckedAgainstWhatTheScreenHolds) {
     EXPECT_NE(run.err.find(c.names), std::string::npos) << run.err;
     EXPECT_EQ(host.installs, c.code == 0 ? 1 : 0);
   }
+}
+
+TEST_F(CliTest, DisplayPicksOneOfTheHostsDisplays) {
+  struct Case {
+    bool canTell;
+    std::vector<std::string> args;
+    int code, display;
+    const char* names;  // in the message, for code 2
+  };
+  const std::string shot = Path("display.png");
+  const Case cases[] = {
+      {true, {}, 0, 0, ""},
+      {true, {"--display", "1"}, 0, 1, ""},
+      {true, {"--window", "--display=1", "--scale", "2"}, 0, 1, ""},
+      {true, {"--display", "01"}, 0, 1, ""},
+      {true,
+       {"--display", "2"},
+       2,
+       -1,
+       "--display: there is no display 2; --list-displays shows the 2 there are"},
+      {true, {"--display", "99999999999999999999"}, 2, -1, "there is no display '99999999999"},
+      {true, {"--display", "-1"}, 2, -1, "--display"},
+      {true, {"--display", "x\x1b[2J"}, 2, -1, "--display: 'x\\x1b[2J' is not a display number"},
+      {true, {"--display", ""}, 2, -1, "is not a display number"},
+      {true, {"--display"}, 2, -1, "--display"},
+      {true, {"--display", "0", "--snapshot", shot}, 2, -1, "--display makes no sense with --snapshot"},
+      {true,
+       {"--display", "1", "--window-id", "0x400007"},
+       2,
+       -1,
+       "--display makes no sense with --window-id"},
+      // No display to ask: the screen's opening fails later, as without --display.
+      {false, {"--display", "7"}, 0, 7, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    host = HostRecord{};
+    host.canTell = c.canTell;
+    const Outcome run = Deskclock(c.args);
+    EXPECT_EQ(run.code, c.code);
+    if (c.code == 0) {
+      EXPECT_EQ(run.out + run.err, "");
+      EXPECT_EQ(host.display, c.display);
+    } else {
+      EXPECT_NE(run.err.find(c.names), std::string::npos) << run.err;
+      EXPECT_EQ(host.installs, 0);
+    }
+  }
+  // The scale is checked against the display it will be shown on.
+  host = HostRecord{};
+  EXPECT_EQ(Deskclock({"--display", "1", "--scale", "3"}).code, 0);
+  EXPECT_EQ(host.largestAsked, 1);
+}
+
+TEST_F(CliTest, ListDisplaysPrintsOneLineADisplayInOrder) {
+  host = HostRecord{};
+  host.displays.push_back({"Dell \x1b]0;evil\x07 27\"", -1280, 0, 2560, 1440});
+  const Outcome run = Deskclock({"--list-displays"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "0: 1920x1080+0+0 DP-1\n"
+            "1: 1280x1024+1920-120 HDMI-1\n"
+            "2: 2560x1440-1280+0 Dell ?]0;evil? 27\"\n");
+  EXPECT_EQ(host.installs, 0);
+  // No display at all: exit 1 and silence, as a live run without one.
+  host = HostRecord{};
+  host.canTell = false;
+  const Outcome none = Deskclock({"--list-displays"});
+  EXPECT_EQ(none.code, 1);
+  EXPECT_EQ(none.out + none.err, "");
 }
 
 TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {

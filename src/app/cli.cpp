@@ -9,6 +9,7 @@
 #include <ctime>      // mktime, time
 #include <memory>     // the help formatter
 #include <ostream>    // messages
+#include <vector>     // the displays listed
 
 #include "app/main_sequence.h"              // RunMainSequence
 #include "app/quote.h"                      // Quoted, OneLine: the user's text in messages
@@ -196,8 +197,10 @@ struct Typed {
   CLI::Option* theme = nullptr;
   CLI::Option* windowId = nullptr;
   CLI::Option* root = nullptr;
+  CLI::Option* display = nullptr;
   bool rootWanted = false;
-  std::string scaleText, atText, themeText, windowIdText;
+  bool listDisplays = false;
+  std::string scaleText, atText, themeText, windowIdText, displayText;
 };
 
 void DeclareOptions(CLI::App& app, CommandLine& command, Typed& typed) {
@@ -239,6 +242,12 @@ void DeclareOptions(CLI::App& app, CommandLine& command, Typed& typed) {
   typed.root = app.add_flag("--root", typed.rootWanted,
                             "Draw in the window XSCREENSAVER_WINDOW names, else\n"
                             "in the root window (also -root)");
+  typed.display = app.add_option("--display", typed.displayText,
+                                 "Full screen (or the window) on display N, counted\n"
+                                 "from 0 as --list-displays prints them (default: 0,\nthe primary)")
+                      ->type_name("N");
+  app.add_flag("--list-displays", typed.listDisplays,
+               "Print each display's number, size, place and name,\nand exit");
 }
 
 // Runs CLI11 over the arguments. Returns -1 when they parsed; otherwise the
@@ -267,6 +276,7 @@ std::string CheckSnapshot(const Typed& typed, const LiveHost& /*host*/, CommandL
   if (command.snapshotPath.empty()) return "--snapshot needs a file name";
   if (command.windowed) return "--window makes no sense with --snapshot, which opens no window";
   if (typed.scale->count() > 0) return "--scale makes no sense with --snapshot, which is always 640 x 480";
+  if (typed.display->count() > 0) return "--display makes no sense with --snapshot, which opens no window";
   // Binary data would garble the terminal, and nobody wants it there.
   if (command.snapshotPath == "-" && StandardOutputIsTerminal()) {
     return "--snapshot -: standard output is a terminal; redirect it to a file or a pipe";
@@ -285,6 +295,8 @@ std::string CheckGivenWindow(const Typed& typed, const LiveHost& /*host*/, Comma
     return "--window makes no sense with " + name + ", which draws in a window it is given";
   if (typed.scale->count() > 0)
     return "--scale makes no sense with " + name + ": the window's size sets the scale";
+  if (typed.display->count() > 0)
+    return "--display makes no sense with " + name + ", which draws in a window it is given";
   command.givenWindow = true;
   if (byId) {
     const std::string problem = ReadWindowId(typed.windowIdText, command.windowId);
@@ -322,13 +334,30 @@ std::string ShowScale(const std::string& text) {
   return number ? text : Quoted(text);
 }
 
+// Decimal digits only, and not past the host's count of displays.
+std::string CheckDisplay(const Typed& typed, const LiveHost& host, CommandLine& command) {
+  if (typed.display->count() == 0) return "";
+  const std::string& text = typed.displayText;
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+    return "--display: " + Quoted(text) + " is not a display number (0, 1, ...)";
+  command.display = text.size() > 6 ? 1000000 : std::stoi(text);  // past any desktop's count
+  std::vector<DisplayInfo> displays;
+  // A host that cannot tell leaves it to the opening of the screen.
+  if (!host.Displays(displays)) return "";
+  const size_t count = displays.size();
+  if (static_cast<size_t>(command.display) < count) return "";
+  const std::string shown = text.size() <= 12 ? text : Quoted(text, 16);
+  return "--display: there is no display " + shown + "; --list-displays shows the " + std::to_string(count) +
+         (count == 1 ? " there is" : " there are");
+}
+
 std::string CheckScale(const Typed& typed, const LiveHost& host, CommandLine& command) {
   if (typed.scale->count() == 0) return "";
   bool tooLarge = false;
   command.scale = ReadScale(typed.scaleText, tooLarge);
   const std::string shown = ShowScale(typed.scaleText);
   if (command.scale < 1) return "--scale: " + shown + " is not a whole number of 1 or more";
-  const int largest = host.LargestScale(command.windowed);
+  const int largest = host.LargestScale(command.windowed, command.display);
   if (largest == 0) {
     return "--scale: the screen is smaller than 640 x 480; without --scale the picture is shown scaled down "
            "to fit";
@@ -366,7 +395,32 @@ std::string CheckTheme(const Typed& typed, const LiveHost& /*host*/, CommandLine
 
 // In this order: the first problem found is the one reported.
 using Check = std::string (*)(const Typed&, const LiveHost&, CommandLine&);
-constexpr Check Checks[] = {CheckSnapshot, CheckGivenWindow, CheckScale, CheckAt, CheckTheme};
+constexpr Check Checks[] = {CheckSnapshot, CheckGivenWindow, CheckDisplay, CheckScale, CheckAt, CheckTheme};
+
+// A name as a host reports it (a monitor's own, perhaps): control characters
+// would act on the terminal, so they show as '?'.
+std::string Printable(const std::string& name) {
+  std::string shown = name;
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return shown;
+}
+
+// One line a display: its number, size and place on the desktop as X
+// geometry (WIDTHxHEIGHT+X+Y), and its name. Exit code 1, printing nothing,
+// when the host has no display to list, as for a live run without one.
+int ListDisplays(const LiveHost& host, std::ostream& out, std::ostream& err) {
+  std::vector<DisplayInfo> displays;
+  if (!host.Displays(displays)) return 1;
+  std::string text;
+  auto offset = [](int v) { return (v < 0 ? "" : "+") + std::to_string(v); };
+  for (size_t i = 0; i < displays.size(); ++i) {
+    const DisplayInfo& d = displays[i];
+    text += std::to_string(i) + ": " + std::to_string(d.width) + "x" + std::to_string(d.height) +
+            offset(d.x) + offset(d.y) + " " + Printable(d.name) + "\n";
+  }
+  return Print(out, err, text);
+}
 
 int RunSnapshot(const CommandLine& command, std::ostream& err) {
   SnapshotClock clock(command.hasAt ? command.at : SystemLocalTime());
@@ -403,6 +457,7 @@ int ParseCommandLine(int argc, const char* const argv[], const LiveHost& host, C
   DeclareOptions(app, command, typed);
   const int stop = ParseArguments(app, argc, argv, out, err);
   if (stop >= 0) return stop;
+  if (typed.listDisplays) return ListDisplays(host, out, err);
   for (const Check check : Checks) {
     const std::string problem = check(typed, host, command);
     if (!problem.empty()) return BadUsage(err, problem);

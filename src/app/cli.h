@@ -8,7 +8,9 @@
 #include <cstdint>  // X window ids
 #include <iosfwd>   // the streams messages go to
 #include <string>   // the snapshot's path
+#include <vector>   // the displays a host lists
 
+#include "platform/host/sdl_host.h"       // DisplayInfo
 #include "platform/host/services_host.h"  // LocalTime
 
 // Exit codes beside the clock's own 0 and 1 (1 is also a snapshot that
@@ -18,6 +20,7 @@ constexpr int ExitBadUsage = 2;
 struct CommandLine {
   bool windowed = false;
   int scale = 0;             // 0: the host picks
+  int display = 0;           // the host's display number; 0 is the primary
   std::string snapshotPath;  // empty: a live run
   bool hasAt = false;        // start at `at` instead of the local clock
   LocalTime at{};
@@ -34,13 +37,16 @@ class LiveHost {
  public:
   virtual ~LiveHost() = default;
   // Makes the host the display and the keyboard of the next InitGraph, for
-  // the window, scale or given window the command asks for, its clock
-  // `clockOffsetSeconds` ahead of the local clock.
+  // the window, scale, display or given window the command asks for, its
+  // clock `clockOffsetSeconds` ahead of the local clock.
   virtual void Install(const CommandLine& command, long long clockOffsetSeconds) const = 0;
-  // The largest whole-number scale that fits the screen: 0 when not even
-  // scale 1 does (the picture is shown scaled down), -1 when the host
-  // cannot tell.
-  virtual int LargestScale(bool windowed) const = 0;
+  // The largest whole-number scale that fits display number `display`: 0
+  // when not even scale 1 does (the picture is shown scaled down), -1 when
+  // the host cannot tell.
+  virtual int LargestScale(bool windowed, int display) const = 0;
+  // Every display, in the order --display counts them; false when the host
+  // cannot tell (no display can be opened).
+  virtual bool Displays(std::vector<DisplayInfo>& displays) const = 0;
 };
 
 // An X window id as screen savers pass it: hex with 0x, or decimal, within

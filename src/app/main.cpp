@@ -12,11 +12,13 @@ class SdlLiveHost final : public LiveHost {
   void Install(const CommandLine& command, long long clockOffsetSeconds) const override {
     InstallSdlHost({.windowed = command.windowed,
                     .scale = command.scale,
+                    .display = command.display,
                     .clockOffsetSeconds = clockOffsetSeconds,
                     .givenWindow = command.givenWindow,
                     .windowId = command.windowId});
   }
-  int LargestScale(bool windowed) const override { return SdlMaxScale(windowed); }
+  int LargestScale(bool windowed, int display) const override { return SdlMaxScale(windowed, display); }
+  bool Displays(std::vector<DisplayInfo>& displays) const override { return SdlDisplays(displays); }
 };
 
 }  // namespace

@@ -173,9 +173,9 @@ bool DisplayArea(int index, bool windowed, int& width, int& height) {
 // The largest whole-number scale on the open video subsystem, within
 // `comfortPercent` of the area: 0 when even scale 1 does not fit (the
 // picture is shown scaled down), -1 when there is no display.
-int MaxScaleOnDisplay(bool windowed, int comfortPercent) {
+int MaxScaleOnDisplay(int index, bool windowed, int comfortPercent) {
   int w = 0, h = 0;
-  if (!DisplayArea(0, windowed, w, h)) return -1;
+  if (!DisplayArea(index, windowed, w, h)) return -1;
   const long long cw = static_cast<long long>(w) * comfortPercent / 100;
   const long long ch = static_cast<long long>(h) * comfortPercent / 100;
   return FitScale(static_cast<int>(cw), static_cast<int>(ch), PictureWidth, PictureHeight);
@@ -685,10 +685,11 @@ bool OpenWindow(int width, int height) {
   SetHints(o.windowed, false);
   if (!InitVideo()) return false;
 
-  const int maxScale = MaxScaleOnDisplay(o.windowed, 100);
+  const int maxScale = MaxScaleOnDisplay(o.display, o.windowed, 100);
   SDL_DisplayMode desktop{};
   // A display that cannot show the picture shows no window either.
-  const bool showsColours = SDL_GetDesktopDisplayMode(0, &desktop) == 0 && ShowsEveryColour(desktop.format);
+  const bool showsColours =
+      SDL_GetDesktopDisplayMode(o.display, &desktop) == 0 && ShowsEveryColour(desktop.format);
   if (maxScale < 0 || o.scale > maxScale || width <= 0 || height <= 0 || !showsColours) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
@@ -698,12 +699,13 @@ bool OpenWindow(int width, int height) {
 
   // Windows are sized in points and painted in device pixels, which on a
   // scaled Wayland output are smaller: scales count device pixels.
-  const int perPoint = PixelsPerPoint(0);
-  SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
+  const int perPoint = PixelsPerPoint(o.display);
+  const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(o.display));
+  SDL_Rect place{centred, centred, width, height};
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
   if (o.windowed) {
     // Exact pixels win over comfort: scale 1 wherever it fits at all.
-    const int comfortable = MaxScaleOnDisplay(true, ComfortPercent);
+    const int comfortable = MaxScaleOnDisplay(o.display, true, ComfortPercent);
     const int scale = o.scale > 0 ? o.scale : comfortable >= 1 ? comfortable : std::min(maxScale, 1);
     if (scale >= 1) {
       place.w = width * scale;
@@ -712,7 +714,7 @@ bool OpenWindow(int width, int height) {
       // A desktop smaller than the picture: a window that fits it
       // comfortably, the picture scaled down in it.
       int w = 0, h = 0;
-      DisplayArea(0, true, w, h);
+      DisplayArea(o.display, true, w, h);
       const Placement fit = FitPicture(w * ComfortPercent / 100, h * ComfortPercent / 100, width, height);
       place.w = std::max(fit.width, MinimumWindowWidth);
       place.h = std::max(fit.height, MinimumWindowHeight);
@@ -723,7 +725,8 @@ bool OpenWindow(int width, int height) {
   } else {
     // Full screen is the window manager's to grant; with none (a bare X
     // server) the window is what SDL made, so make that the whole display.
-    SDL_GetDisplayBounds(0, &place);
+    // The display's bounds also say which display full screen takes.
+    SDL_GetDisplayBounds(o.display, &place);
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
   }
   host.window = SDL_CreateWindow("deskclock", place.x, place.y, place.w, place.h, flags);
@@ -780,14 +783,31 @@ void InstallSdlHost(const SdlHostOptions& options) {
   SetBackend(&backend);
 }
 
-int SdlMaxScale(bool windowed) {
+int SdlMaxScale(bool windowed, int display) {
   SetHints(windowed, false);
   ArmConnectWatchdog(ConnectTimeoutMs);
   int scale = -1;
   if (InitVideo()) {
-    scale = MaxScaleOnDisplay(windowed, 100);
+    scale = MaxScaleOnDisplay(display, windowed, 100);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
   DisarmConnectWatchdog();
   return scale;
+}
+
+bool SdlDisplays(std::vector<DisplayInfo>& displays) {
+  displays.clear();
+  SetHints(false, false);
+  ArmConnectWatchdog(ConnectTimeoutMs);
+  const bool open = InitVideo();
+  const int count = open ? SDL_GetNumVideoDisplays() : 0;
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(i, &bounds) != 0) bounds = {};
+    const char* name = SDL_GetDisplayName(i);
+    displays.push_back({name != nullptr ? name : "", bounds.x, bounds.y, bounds.w, bounds.h});
+  }
+  if (open) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  DisarmConnectWatchdog();
+  return count > 0;
 }

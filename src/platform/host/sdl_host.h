@@ -20,10 +20,13 @@
 #pragma once
 
 #include <cstdint>  // window ids
+#include <string>   // display names
+#include <vector>   // the list of displays
 
 struct SdlHostOptions {
   bool windowed = false;  // a resizable window instead of full screen
   int scale = 0;          // whole-number scale; 0 picks the largest that fits
+  int display = 0;        // SDL's display number, as SdlDisplays lists them
   // Whole seconds added to the system clock: the clock shows another moment
   // and runs on from it at the normal pace.
   long long clockOffsetSeconds = 0;
@@ -35,12 +38,26 @@ struct SdlHostOptions {
 
 // Makes SDL the display and the keyboard of the next InitGraph. Opening
 // happens in InitGraph, which fails (and the clock exits with code 1) when no
-// display can be had, or when `scale` is larger than SdlMaxScale allows.
+// display can be had, when `display` is none of SdlDisplays, or when `scale`
+// is larger than SdlMaxScale allows.
 // Prints nothing, whatever happens.
 void InstallSdlHost(const SdlHostOptions& options);
 
-// The largest scale the display allows for the 640 x 480 picture, full
-// screen or in a window; for a caller that wants to reject a `scale` before
-// opening. 0 when the display is smaller than the picture (which is then
-// shown scaled down, and at no `scale`), -1 when no display can be opened.
-int SdlMaxScale(bool windowed);
+// The largest scale display number `display` allows for the 640 x 480
+// picture, full screen or in a window; for a caller that wants to reject a
+// `scale` before opening. 0 when the display is smaller than the picture
+// (which is then shown scaled down, and at no `scale`), -1 when it cannot
+// be opened or there is no such display.
+int SdlMaxScale(bool windowed, int display);
+
+// One display (a monitor) as SDL sees it: its name and where it lies on the
+// desktop, in desktop pixels.
+struct DisplayInfo {
+  std::string name;
+  int x, y, width, height;
+};
+
+// Every display, in SDL's order, which is the order the option that picks
+// one counts them in; the primary display comes first. False, with none
+// listed, when no display can be opened. Prints nothing.
+bool SdlDisplays(std::vector<DisplayInfo>& displays);

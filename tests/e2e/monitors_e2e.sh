@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# monitors_e2e.sh CASE DESKCLOCK SCREEN_CHECK X_PROBE - the clock on a real X
+# server with two monitors: Debian's Xorg with the dummy video driver, its
+# outputs DUMMY0 (1024 x 768, the primary, at the left) and DUMMY1
+# (1280 x 1024, at its right) switched on with xrandr.
+#   list     --list-displays names both, the primary first, with size and place
+#   first    by default, and with --display 0, the clock fills the left monitor
+#            at scale 1 and leaves the right one untouched
+#   second   --display 1 fills the right monitor at scale 2, the left untouched
+#   window   --window --display 1 opens the window inside the right monitor
+#   no_such  --display 2, -1 or x: bad usage, exit 2, nothing opened
+# Exit 0: passed, 1: failed, 77: skipped (not root, no Xorg, dummy driver,
+# xrandr, xdotool, xwd or convert).
+set -u
+name=$1 clock=$2 check=$3 probe=$4
+
+. "$(dirname "$0")/x_common.sh"
+if [ ! -x "$clock" ] || [ ! -x "$check" ] || [ ! -x "$probe" ]; then
+  echo "FAIL: $clock, $check or $probe is missing"
+  exit 1
+fi
+for tool in Xorg xrandr xdotool xwd convert; do need "$tool"; done
+[ "$(id -u)" = 0 ] || { echo "skipped: Xorg with the dummy driver is started as root"; exit 77; }
+[ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] ||
+  { echo "skipped: xserver-xorg-video-dummy is not installed"; exit 77; }
+
+# An Xorg of its own: its configuration, log and display number in $work,
+# nothing read from the machine's own configuration folders but Debian's
+# quirks, no input devices, no TCP.
+start_xorg() {
+  mkdir -p "$work/xorg.conf.d"
+  echo "# nothing beyond xorg.conf" >"$work/xorg.conf.d/00-none.conf"
+  cat >"$work/xorg.conf" <<'CONF'
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 2304 1024
+  EndSubSection
+EndSection
+CONF
+  Xorg -config "$work/xorg.conf" -configdir "$work/xorg.conf.d" -logfile "$work/xorg.log" -displayfd 3 \
+    -noreset -nolisten tcp 3>"$work/display" >"$work/xorg.out" 2>&1 &
+  xorg=$!
+  disown "$xorg"
+  pids+=("$xorg")
+  for _ in $(seq 400); do [ -s "$work/display" ] && break; sleep 0.025; done
+  [ -s "$work/display" ] || fail "Xorg did not start: $(tail -n 5 "$work/xorg.out")"
+  DISPLAY=":$(cat "$work/display")"
+  export DISPLAY
+  # The second monitor, 1280 x 1024 at 60 Hz (the VESA timing), right of the first.
+  if ! xrandr --newmode 1280x1024_60 108.00 1280 1328 1440 1688 1024 1025 1028 1066 +hsync +vsync ||
+    ! xrandr --addmode DUMMY1 1280x1024_60 ||
+    ! xrandr --output DUMMY0 --mode 1024x768 --primary --output DUMMY1 --mode 1280x1024_60 --right-of DUMMY0; then
+    fail "xrandr could not make two monitors"
+  fi
+  [ "$(xrandr --listmonitors | head -n 1)" = "Monitors: 2" ] || fail "xrandr shows: $(xrandr --listmonitors)"
+}
+
+left="0 0 1024 768" right="1024 0 1280 1024"
+
+start_clock() {
+  rm -f "$work/rc"
+  ("$clock" "$@" >"$work/out" 2>"$work/err"; echo $? >"$work/rc") &
+  pids+=("$!")
+}
+
+end_clock() {
+  xdotool key a
+  for _ in $(seq 300); do [ -s "$work/rc" ] && break; sleep 0.01; done
+  [ "$(cat "$work/rc" 2>/dev/null)" = 0 ] || fail "the clock did not end with code 0 after a key"
+  [ -s "$work/out" ] && fail "deskclock printed: $(head -c 300 "$work/out")"
+  [ -s "$work/err" ] && fail "deskclock printed on stderr: $(head -c 300 "$work/err")"
+  return 0
+}
+
+at_date=2025-06-21 at_minute=10:08 at_second=20
+snapshots() {
+  for s in $(seq 0 14); do
+    printf -v moment '%s %s:%02d' "$at_date" "$at_minute" $((at_second + s))
+    "$clock" --snapshot "$work/snap$s.png" --at "$moment" || fail "--snapshot $moment"
+  done
+}
+
+# Waits until the part X Y W H of the root window shows one of the
+# snapshots as the painter fits it into W x H.
+expect_fitted() {  # X Y W H
+  local x=$1 y=$2 width=$3 height=$4 deadline=$(($(date +%s) + 10))
+  while [ "$(date +%s)" -lt "$deadline" ]; do
+    if xwd -root -silent >"$work/shot.xwd" 2>/dev/null &&
+      convert "xwd:$work/shot.xwd" -crop "${width}x${height}+${x}+${y}" +repage -depth 8 "rgb:$work/shot.rgb"; then
+      for s in $(seq 0 14); do
+        if "$check" fitted "$work/snap$s.png" "$work/shot.rgb" "$width" "$height" >/dev/null; then
+          echo "the monitor at $x,$y shows the snapshot of second $((at_second + s))"
+          return 0
+        fi
+      done
+    fi
+    sleep 0.1
+  done
+  fail "the monitor at $x,$y never showed the clock ($("$check" fitted "$work/snap0.png" "$work/shot.rgb" "$width" "$height") from the first snapshot)"
+}
+
+# The clock on one monitor: that one shows it, the other stays as it was.
+expect_on() {  # SHOWN_PART UNTOUCHED_PART ARGS...
+  local shown=$1 untouched=$2
+  shift 2
+  # shellcheck disable=SC2086
+  "$probe" snap $untouched "$work/before" || fail "no screenshot"
+  start_clock --at "$at_date $at_minute:$at_second" "$@"
+  # shellcheck disable=SC2086
+  expect_fitted $shown
+  # shellcheck disable=SC2086
+  differ=$("$probe" diff $untouched "$work/before")
+  [ "$differ" = 0 ] || fail "$* changed $differ pixels of the other monitor"
+  end_clock
+}
+
+case "$name" in
+  list)
+    start_xorg
+    "$clock" --list-displays >"$work/out" 2>"$work/err" || fail "--list-displays: exit code $?"
+    [ -s "$work/err" ] && fail "--list-displays printed on stderr: $(cat "$work/err")"
+    expected=$'0: 1024x768+0+0 DUMMY0\n1: 1280x1024+1024+0 DUMMY1'
+    [ "$(cat "$work/out")" = "$expected" ] || fail "--list-displays printed: $(cat "$work/out")"
+    ;;
+
+  first)
+    start_xorg
+    snapshots
+    expect_on "$left" "$right"
+    expect_on "$left" "$right" --display 0
+    ;;
+
+  second)
+    start_xorg
+    snapshots
+    expect_on "$right" "$left" --display 1
+    ;;
+
+  window)
+    start_xorg
+    start_clock --window --display 1
+    "$probe" wait-drawn 8000 >"$work/id" || fail "the window never showed"
+    eval "$(xdotool getwindowgeometry --shell "$(cat "$work/id")")"
+    # shellcheck disable=SC2153  # X, Y, WIDTH and HEIGHT come from xdotool
+    if [ "$X" -lt 1024 ] || [ $((X + WIDTH)) -gt 2304 ] || [ "$Y" -lt 0 ] || [ $((Y + HEIGHT)) -gt 1024 ]; then
+      fail "the window lies at ${WIDTH}x${HEIGHT}+${X}+${Y}, not inside the right monitor"
+    fi
+    end_clock
+    ;;
+
+  no_such)
+    start_xorg
+    for n in 2 -1 x 1.5; do
+      "$clock" --display "$n" >"$work/out" 2>"$work/err"
+      rc=$?
+      [ "$rc" = 2 ] || fail "--display $n: exit code $rc, expected 2"
+      if [ "$(wc -l <"$work/err")" != 1 ] || ! grep -q -- "--display" "$work/err"; then
+        fail "--display $n said: $(cat "$work/err")"
+      fi
+    done
+    xdotool search --class deskclock >/dev/null 2>&1 && fail "a window was opened"
+    ;;
+
+  *) fail "no such case: $name" ;;
+esac
+echo "passed: $name"
+exit 0
