@@ -85,7 +85,7 @@ bool Displays(std::vector<DisplayInfo>& displays) {
 
 class RecordingHost final : public LiveHost {
  public:
-  void Install(const CommandLine& command, long long offset) const override {
+  void Install(const CommandLine& command, long long offset, void (*)(int)) const override {
     RecordingInstall(command, offset);
   }
   int LargestScale(bool windowed, int display) const override { return ::LargestScale(windowed, display); }

@@ -4,7 +4,7 @@
 
 #include <algorithm>  // min
 #include <cerrno>     // why help could not be written
-#include <cstdlib>    // getenv: the screen saver's window
+#include <cstdlib>    // getenv: the screen saver's window; exit, for a scale refused late
 #include <cstring>    // strerror
 #include <ctime>      // mktime, time
 #include <memory>     // the help formatter
@@ -465,6 +465,27 @@ int ParseCommandLine(int argc, const char* const argv[], const LiveHost& host, C
   return -1;
 }
 
+namespace {
+
+// Where a scale refused only once the window is open, by its frame, is
+// reported: as bad usage, like one refused before.
+std::ostream* liveErr = nullptr;
+int liveScale = 0;
+
+[[noreturn]] void RefuseScaleInFrame(int largest) {
+  if (liveErr != nullptr) {
+    BadUsage(*liveErr, largest >= 1
+                           ? "--scale: " + std::to_string(liveScale) + " is too large; at most " +
+                                 std::to_string(largest) + " fits this screen with the window's frame"
+                           : "--scale: the window with its frame does not fit this screen; without "
+                             "--scale the picture is shown scaled down to fit");
+    liveErr->flush();
+  }
+  std::exit(ExitBadUsage);
+}
+
+}  // namespace
+
 int RunCommandLine(const CommandLine& command, const LiveHost& host, std::ostream& err) {
   chosenTheme = command.theme;
   if (!command.snapshotPath.empty()) return RunSnapshot(command, err);
@@ -472,7 +493,9 @@ int RunCommandLine(const CommandLine& command, const LiveHost& host, std::ostrea
   const long long offset =
       command.hasAt ? command.atEpochSeconds - static_cast<long long>(std::time(nullptr)) : 0;
   ResetServices();
-  host.Install(command, offset);
+  liveErr = &err;
+  liveScale = command.scale;
+  host.Install(command, offset, RefuseScaleInFrame);
   return RunMainSequence(command.theme != 0 ? InstallChosenTheme : nullptr);
 }
 

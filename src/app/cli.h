@@ -38,8 +38,12 @@ class LiveHost {
   virtual ~LiveHost() = default;
   // Makes the host the display and the keyboard of the next InitGraph, for
   // the window, scale, display or given window the command asks for, its
-  // clock `clockOffsetSeconds` ahead of the local clock.
-  virtual void Install(const CommandLine& command, long long clockOffsetSeconds) const = 0;
+  // clock `clockOffsetSeconds` ahead of the local clock. A window whose
+  // frame makes it too large at the scale asked for is known only once it
+  // is open: then the host calls `refuse` with the largest scale that fits
+  // (0: not even 1), which ends the program.
+  virtual void Install(const CommandLine& command, long long clockOffsetSeconds,
+                       void (*refuse)(int largest)) const = 0;
   // The largest whole-number scale that fits display number `display`: 0
   // when not even scale 1 does (the picture is shown scaled down), -1 when
   // the host cannot tell.

@@ -9,13 +9,15 @@ namespace {
 
 class SdlLiveHost final : public LiveHost {
  public:
-  void Install(const CommandLine& command, long long clockOffsetSeconds) const override {
+  void Install(const CommandLine& command, long long clockOffsetSeconds,
+               void (*refuse)(int largest)) const override {
     InstallSdlHost({.windowed = command.windowed,
                     .scale = command.scale,
                     .display = command.display,
                     .clockOffsetSeconds = clockOffsetSeconds,
                     .givenWindow = command.givenWindow,
-                    .windowId = command.windowId});
+                    .windowId = command.windowId,
+                    .scaleRefused = refuse});
   }
   int LargestScale(bool windowed, int display) const override { return SdlMaxScale(windowed, display); }
   bool Displays(std::vector<DisplayInfo>& displays) const override { return SdlDisplays(displays); }

@@ -23,6 +23,21 @@ signal_clock() { pkill -"$1" -P "${pids[-1]}"; }
 
 signal_number() { kill -l "$1"; }
 
+# A window manager that frames windows. It runs its start-up command once
+# it manages windows: one mapped before then may never be mapped at all.
+start_openbox() {
+  need openbox
+  rm -f "$work/openbox-ready"
+  HOME=$work XDG_CONFIG_HOME=$work XDG_CACHE_HOME=$work \
+    openbox --sm-disable --startup "touch $work/openbox-ready" >"$work/openbox.log" 2>&1 &
+  pids+=("$!")
+  for _ in $(seq 500); do
+    [ -e "$work/openbox-ready" ] && return 0
+    sleep 0.02
+  done
+  fail "openbox did not start: $(head -c 300 "$work/openbox.log")"
+}
+
 # A display that takes the connection and never answers; DISPLAY names it.
 start_silent_x() {
   [ -x "$silent_x" ] || fail "no silent X server: '$silent_x'"
@@ -188,6 +203,34 @@ case "$name" in
     xdotool search --class deskclock windowsize 1000 700
     sleep 0.5
     "$probe" check-picture 1 >"$work/check" || fail "after a resize: $(cat "$work/check")"
+    ;;
+
+  window_frame)
+    # --window --scale 2 must fit the usable area frame and all. A 1280 x 960
+    # window fits 1280 x 1024 exactly without a window manager, and a
+    # 1300 x 1024 one inside openbox's frame; 1300 x 980 leaves no room for
+    # the frame, which is refused as the largest that fits is named.
+    for row in none:1280x1024x24:0 openbox:1300x1024x24:0 openbox:1300x980x24:2; do
+      IFS=: read -r wm screen code <<<"$row"
+      start_x "$screen"
+      [ "$wm" = openbox ] && start_openbox
+      if [ "$code" = 0 ]; then
+        start_clock --window --scale 2
+        "$probe" check-picture 2 >"$work/check" || fail "$screen, $wm: $(cat "$work/check")"
+        t0=$(now_ms)
+        "$probe" close || fail "no window to close"
+        expect_end 0 1500 "$t0" "closing the window on $screen, $wm"
+        expect_quiet
+      else
+        t0=$(now_ms)
+        launch_clock --window --scale 2
+        expect_end 2 5000 "$t0" "--window --scale 2 on $screen, $wm"
+        grep -q "at most 1 fits this screen with the window's frame" "$work/err" ||
+          fail "no message naming the largest scale: $(head -c 300 "$work/err")"
+      fi
+      kill -KILL "${pids[@]}" 2>/dev/null
+      wait 2>/dev/null
+    done
     ;;
 
   cover)

@@ -27,6 +27,7 @@ need() { command -v "$1" >/dev/null || { echo "skipped: $1 is not installed"; ex
 start_x() {  # [SCREEN, default 1280x1024x24]
   need Xvfb
   need xdotool
+  rm -f "$work/display"  # a test may start one after another
   Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb=$!
   disown "$xvfb"  # its end is no job for this shell to report

@@ -56,16 +56,22 @@ bool IsClock(Window w) {
   return found && XGetWindowAttributes(display, w, &a) != 0 && a.map_state == IsViewable;
 }
 
-Window FindClock() {
+// The clock's window below `under`: a child of the root, or deeper inside
+// the frame a window manager puts around it.
+Window FindClockBelow(Window under, int depth) {
   Window root = 0, parent = 0, *children = nullptr;
   unsigned count = 0;
   Window found = 0;
-  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return 0;
+  if (XQueryTree(display, under, &root, &parent, &children, &count) == 0) return 0;
   for (unsigned i = 0; i < count && found == 0; ++i)
     if (IsClock(children[i])) found = children[i];
+  for (unsigned i = 0; i < count && found == 0 && depth > 0; ++i)
+    found = FindClockBelow(children[i], depth - 1);
   if (children != nullptr) XFree(children);
   return found;
 }
+
+Window FindClock() { return FindClockBelow(DefaultRootWindow(display), 3); }
 
 struct Rgb {
   unsigned char r, g, b;

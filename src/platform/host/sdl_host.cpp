@@ -638,6 +638,42 @@ void Close() {
 
 // The window names its own icon, for taskbars that do not find it through
 // the desktop entry. SDL copies the pixels; it never writes to them.
+// The largest whole scale at which the window, with the frame the window
+// manager put around it, fits the usable area of its display: 0 when not
+// even scale 1 does, -1 when the display cannot tell. Without a window
+// manager there is no frame.
+int LargestScaleInFrame(SDL_Window* window, int width, int height) {
+  // The window manager sets the frame's extents as a property of the window
+  // before it maps it, and SDL has waited for the mapping: the event that
+  // tells of the property is waiting.
+  SDL_PumpEvents();
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+  int w = 0, h = 0;
+  if (!DisplayArea(std::max(SDL_GetWindowDisplayIndex(window), 0), true, w, h)) return -1;
+  return FitScale(w - left - right, h - top - bottom, width, height);
+}
+
+// A window at the scale asked for must fit the screen frame and all, or
+// the bottom of the picture falls off the screen: it is refused. One at the
+// scale picked shrinks to the largest that fits.
+bool FitFrame(int width, int height) {
+  const int largest = LargestScaleInFrame(host.window, width, height);
+  if (largest < 0 || host.options.scale <= largest) return true;
+  if (host.options.scale == 0) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(host.window, &w, &h);
+    if (largest >= 1 && w > width * largest)
+      SDL_SetWindowSize(host.window, width * largest, height * largest);
+    return true;
+  }
+  SDL_DestroyWindow(host.window);
+  host.window = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (host.options.scaleRefused != nullptr) host.options.scaleRefused(largest);
+  return false;
+}
+
 void SetWindowIcon(SDL_Window* window) {
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): SDL's surface type has no const form
   void* pixels = const_cast<uint8_t*>(WindowIconRgba);
@@ -666,6 +702,10 @@ bool OpenGiven(int width, int height) {
   host.pictureWidth = width;
   host.pictureHeight = height;
   host.window = OpenGivenWindow(host.options.windowId);
+  if (host.window != nullptr && !ShowsEveryColour(SDL_GetWindowPixelFormat(host.window))) {
+    SDL_DestroyWindow(host.window);  // SDL's hold on it; the window itself stays
+    host.window = nullptr;
+  }
   if (host.window == nullptr) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
@@ -742,6 +782,7 @@ bool OpenWindow(int width, int height) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  if (o.windowed && !FitFrame(width, height)) return false;
   SetWindowIcon(host.window);
   if (o.windowed) SDL_SetWindowMinimumSize(host.window, MinimumWindowWidth, MinimumWindowHeight);
   SDL_ShowCursor(o.windowed ? SDL_ENABLE : SDL_DISABLE);

@@ -34,6 +34,11 @@ struct SdlHostOptions {
   // window `windowId`, or the root window when it is 0.
   bool givenWindow = false;
   uint32_t windowId = 0;
+  // A window of `scale` whose frame (the window manager's) makes it too
+  // large for the usable area is closed again, and this is called with the
+  // largest scale that fits frame and all (0: not even 1); it ends the
+  // program. Unset, the opening fails instead.
+  void (*scaleRefused)(int largest) = nullptr;
 };
 
 // Makes SDL the display and the keyboard of the next InitGraph. Opening
