@@ -19,55 +19,8 @@ if [ ! -x "$clock" ] || [ ! -x "$check" ] || [ ! -x "$probe" ]; then
   echo "FAIL: $clock, $check or $probe is missing"
   exit 1
 fi
-for tool in Xorg xrandr xdotool xwd convert; do need "$tool"; done
-[ "$(id -u)" = 0 ] || { echo "skipped: Xorg with the dummy driver is started as root"; exit 77; }
-[ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] ||
-  { echo "skipped: xserver-xorg-video-dummy is not installed"; exit 77; }
-
-# An Xorg of its own: its configuration, log and display number in $work,
-# nothing read from the machine's own configuration folders but Debian's
-# quirks, no input devices, no TCP.
-start_xorg() {
-  mkdir -p "$work/xorg.conf.d"
-  echo "# nothing beyond xorg.conf" >"$work/xorg.conf.d/00-none.conf"
-  cat >"$work/xorg.conf" <<'CONF'
-Section "ServerFlags"
-  Option "AutoAddDevices" "false"
-  Option "AutoEnableDevices" "false"
-  Option "DontVTSwitch" "true"
-EndSection
-Section "Device"
-  Identifier "dummy"
-  Driver "dummy"
-  VideoRam 256000
-EndSection
-Section "Screen"
-  Identifier "screen"
-  Device "dummy"
-  DefaultDepth 24
-  SubSection "Display"
-    Depth 24
-    Virtual 2304 1024
-  EndSubSection
-EndSection
-CONF
-  Xorg -config "$work/xorg.conf" -configdir "$work/xorg.conf.d" -logfile "$work/xorg.log" -displayfd 3 \
-    -noreset -nolisten tcp 3>"$work/display" >"$work/xorg.out" 2>&1 &
-  xorg=$!
-  disown "$xorg"
-  pids+=("$xorg")
-  for _ in $(seq 400); do [ -s "$work/display" ] && break; sleep 0.025; done
-  [ -s "$work/display" ] || fail "Xorg did not start: $(tail -n 5 "$work/xorg.out")"
-  DISPLAY=":$(cat "$work/display")"
-  export DISPLAY
-  # The second monitor, 1280 x 1024 at 60 Hz (the VESA timing), right of the first.
-  if ! xrandr --newmode 1280x1024_60 108.00 1280 1328 1440 1688 1024 1025 1028 1066 +hsync +vsync ||
-    ! xrandr --addmode DUMMY1 1280x1024_60 ||
-    ! xrandr --output DUMMY0 --mode 1024x768 --primary --output DUMMY1 --mode 1280x1024_60 --right-of DUMMY0; then
-    fail "xrandr could not make two monitors"
-  fi
-  [ "$(xrandr --listmonitors | head -n 1)" = "Monitors: 2" ] || fail "xrandr shows: $(xrandr --listmonitors)"
-}
+for tool in xdotool xwd convert; do need "$tool"; done
+need_xorg
 
 left="0 0 1024 768" right="1024 0 1280 1024"
 

@@ -8,6 +8,8 @@
 #   sigterm       SIGTERM ends the clock at once; the window stays as it was
 #   root          -root draws on the root window, or in XSCREENSAVER_WINDOW
 #   no_window     a window that does not exist: exit 1, silently
+#   two_monitors  -root on Xorg's two monitors: a clock on each; one monitor
+#                 switched off and on again, the pictures follow
 #   xscreensaver  Debian's XScreenSaver, run as an unprivileged user, runs the
 #                 clock through its hack link; -deactivate ends it within 2 s
 #   xsecurelock   xsecurelock runs the clock through saver_deskclock (the
@@ -24,8 +26,14 @@ for program in "$clock" "$probe" "$check"; do
 done
 for tool in xwd convert xwininfo; do need "$tool"; done
 
-screen_w=1280 screen_h=1024
-start_x "${screen_w}x${screen_h}x24"
+if [ "$name" = two_monitors ]; then
+  need_xorg
+  start_xorg  # 1024 x 768 at the left, 1280 x 1024 at its right
+  screen_w=2304 screen_h=1024
+else
+  screen_w=1280 screen_h=1024
+  start_x "${screen_w}x${screen_h}x24"
+fi
 
 # The snapshots of 15 seconds from a moment, one of which the live clock
 # started there shows when its picture is read back.
@@ -189,6 +197,19 @@ case "$name" in
       [ -s "$work/out" ] || [ -s "$work/err" ] && fail "$args on a missing window printed something"
     done
     echo "a missing window: exit 1, silently"
+    ;;
+
+  two_monitors)
+    left="0,0,1024,768" right="1024,0,1280,1024"
+    start_clock -root --at "$at"
+    expect_shows "two monitors" 10 "$left" "$right"
+    # A monitor switched off: the screen shrinks to the one that is left.
+    xrandr --output DUMMY1 --off || fail "xrandr could not switch the second monitor off"
+    screen_w=1024 screen_h=768
+    expect_shows "the second monitor off" 2 "$left"
+    xrandr --output DUMMY1 --mode 1280x1024_60 --right-of DUMMY0 || fail "xrandr could not switch it on"
+    screen_w=2304 screen_h=1024
+    expect_shows "the second monitor on again" 2 "$left" "$right"
     ;;
 
   xscreensaver)
