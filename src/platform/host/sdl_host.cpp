@@ -649,9 +649,11 @@ int LargestScaleInFrame(SDL_Window* window, int width, int height) {
   SDL_PumpEvents();
   int top = 0, left = 0, bottom = 0, right = 0;
   if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+  const int index = std::max(SDL_GetWindowDisplayIndex(window), 0);
   int w = 0, h = 0;
-  if (!DisplayArea(std::max(SDL_GetWindowDisplayIndex(window), 0), true, w, h)) return -1;
-  return FitScale(w - left - right, h - top - bottom, width, height);
+  if (!DisplayArea(index, true, w, h)) return -1;
+  const int perPoint = PixelsPerPoint(index);  // the frame is in points, the area in device pixels
+  return FitScale(w - (left + right) * perPoint, h - (top + bottom) * perPoint, width, height);
 }
 
 // A window at the scale asked for must fit the screen frame and all, or
@@ -661,10 +663,12 @@ bool FitFrame(int width, int height) {
   const int largest = LargestScaleInFrame(host.window, width, height);
   if (largest < 0 || host.options.scale <= largest) return true;
   if (host.options.scale == 0) {
+    const int perPoint = PixelsPerPoint(std::max(SDL_GetWindowDisplayIndex(host.window), 0));
     int w = 0, h = 0;
     SDL_GetWindowSize(host.window, &w, &h);
-    if (largest >= 1 && w > width * largest)
-      SDL_SetWindowSize(host.window, width * largest, height * largest);
+    if (largest >= 1 && w * perPoint > width * largest)
+      SDL_SetWindowSize(host.window, (width * largest + perPoint - 1) / perPoint,
+                        (height * largest + perPoint - 1) / perPoint);
     return true;
   }
   SDL_DestroyWindow(host.window);
@@ -774,6 +778,7 @@ bool OpenWindow(int width, int height) {
     SDL_DestroyWindow(host.window);  // a visual of its own, other than the display's
     host.window = nullptr;
   }
+  if (host.window != nullptr && o.windowed && !FitFrame(width, height)) return false;
   if (host.window != nullptr && !AttachPainter()) {
     SDL_DestroyWindow(host.window);  // nothing to show the picture in
     host.window = nullptr;
@@ -782,7 +787,6 @@ bool OpenWindow(int width, int height) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  if (o.windowed && !FitFrame(width, height)) return false;
   SetWindowIcon(host.window);
   if (o.windowed) SDL_SetWindowMinimumSize(host.window, MinimumWindowWidth, MinimumWindowHeight);
   SDL_ShowCursor(o.windowed ? SDL_ENABLE : SDL_DISABLE);
