@@ -211,7 +211,7 @@ void DeclareOptions(CLI::App& app, CommandLine& command, Typed& typed) {
       "Exit status: 0 when a key ended the clock, its given window went away or the\n"
       "snapshot was written; 1 when the screen or the given window could not be\n"
       "opened (for example, no display is available) or the snapshot could not be\n"
-      "written; 2 on bad usage.");
+      "written; 2 on bad usage; 128 + n when signal n ended it.");
   // As GNU programs print it: the version, who holds the copyright, the
   // licence, and that there is no warranty.
   app.set_version_flag("--version",

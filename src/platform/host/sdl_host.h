@@ -43,8 +43,9 @@ struct SdlHostOptions {
 
 // Makes SDL the display and the keyboard of the next InitGraph. Opening
 // happens in InitGraph, which fails (and the clock exits with code 1) when no
-// display can be had, when `display` is none of SdlDisplays, or when `scale`
-// is larger than SdlMaxScale allows.
+// display can be had (or none answers within 10 seconds), when it cannot
+// show every colour of the picture (8 bits), when `display` is none of
+// SdlDisplays, or when `scale` is larger than SdlMaxScale allows.
 // Prints nothing, whatever happens.
 void InstallSdlHost(const SdlHostOptions& options);
 
