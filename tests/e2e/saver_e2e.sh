@@ -14,6 +14,8 @@
 #                 clock through its hack link; -deactivate ends it within 2 s
 #   xsecurelock   xsecurelock runs the clock through saver_deskclock (the
 #                 script as installed); unlocking ends it within 2 s
+#   xsecurelock_by_name  XSECURELOCK_SAVER=saver_deskclock finds the saver in
+#                 xsecurelock's helper folder (a private mount namespace)
 # Exit 0: passed, 1: failed, 77: skipped (a tool is missing).
 # shellcheck source-path=SCRIPTDIR
 set -u
@@ -284,6 +286,43 @@ case "$name" in
     expect_shows "xsecurelock's window" 10 "0,0,$screen_w,$screen_h"
     # Unlocking as a session does when it ends the lock: SIGTERM to
     # xsecurelock, which sends its saver SIGTERM.
+    kill -TERM "$locker"
+    took=$(ends_within 2000 "$hack_pid") || fail "the clock still ran 2 s after xsecurelock was ended"
+    echo "ending xsecurelock ended the clock after $took ms"
+    ;;
+
+  xsecurelock_by_name)
+    # XSECURELOCK_SAVER=saver_deskclock, as the README says to start it:
+    # xsecurelock finds the saver by name in its helper folder. The saver
+    # and the program are put where the package puts them, in a private
+    # mount namespace only; the machine's own folders stay as they are.
+    need xsecurelock
+    need unshare
+    [ "$(id -u)" = 0 ] || { echo "skipped: a private mount namespace needs root"; exit 77; }
+    [ -f "$saver_script" ] || fail "no saver script: '$saver_script'"
+    helpers=$(dirname "$(command -v xsecurelock)")/../libexec/xsecurelock
+    [ -d "$helpers" ] || { echo "skipped: no xsecurelock helper folder at $helpers"; exit 77; }
+    mkdir -p "$work/bin" "$work/helpers"
+    cp "$clock" "$work/bin/deskclock"
+    cp -a "$helpers/." "$work/helpers/"
+    install -m 755 "$saver_script" "$work/helpers/saver_deskclock"
+    make_snapshots "$(date '+%F %T')"
+    # shellcheck disable=SC2016  # expanded by the inner shell, from its arguments
+    unshare -m --propagation private sh -c '
+      mount -t overlay overlay -o "lowerdir=$1:/usr/bin" /usr/bin &&
+        mount --bind "$2" "$3" &&
+        XSECURELOCK_SAVER=saver_deskclock exec xsecurelock' sh "$work/bin" "$work/helpers" "$helpers" \
+      >"$work/xsecurelock.log" 2>&1 &
+    locker=$!  # unshare and sh exec: this is xsecurelock
+    pids+=("$locker")
+    hack_pid=
+    for _ in $(seq 100); do
+      hack_pid=$(pgrep -f '^\./\.\./\.\./bin/deskclock -root' | head -n 1)
+      [ -n "$hack_pid" ] && break
+      sleep 0.05
+    done
+    [ -n "$hack_pid" ] || fail "xsecurelock did not find saver_deskclock: $(tail -n 5 "$work/xsecurelock.log")"
+    expect_shows "saver_deskclock by name" 10 "0,0,$screen_w,$screen_h"
     kill -TERM "$locker"
     took=$(ends_within 2000 "$hack_pid") || fail "the clock still ran 2 s after xsecurelock was ended"
     echo "ending xsecurelock ended the clock after $took ms"
