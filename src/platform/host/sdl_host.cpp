@@ -95,6 +95,29 @@ void SetHints(bool windowed, bool givenWindow) {
 // asked for by name. The libraries behind SDL print their own complaints
 // about a missing display or permission (Xlib, libwayland): the clock
 // prints nothing, so standard error is closed to them while they connect.
+// Standard error, closed to the libraries behind SDL while they connect
+// and set up (it is restored with RestoreStderr): Xlib and libwayland
+// complain of a missing display or permission, Mesa of a display
+// controller it has no driver of its own for, before it falls back on its
+// software one. The clock prints nothing.
+int QuietStderr() {
+  const int saved = dup(STDERR_FILENO);
+  const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && devNull >= 0) dup2(devNull, STDERR_FILENO);
+  if (devNull >= 0) close(devNull);
+  if (saved >= 0 && devNull < 0) {
+    close(saved);
+    return -1;
+  }
+  return saved;
+}
+
+void RestoreStderr(int saved) {
+  if (saved < 0) return;
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+}
+
 bool InitVideo() {
   // The clock takes keys, never text: an empty compose table spares the
   // input method Xlib opens for SDL from reading the locale's own, thousands
@@ -111,13 +134,9 @@ bool InitVideo() {
   const char* userLcAll = std::getenv("LC_ALL");
   const std::string savedLcAll = userLcAll != nullptr ? userLcAll : "";
   setenv("LC_ALL", "C", 1);
-  const int savedErr = dup(STDERR_FILENO);
-  const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (savedErr >= 0 && devNull >= 0) dup2(devNull, STDERR_FILENO);
+  const int savedErr = QuietStderr();
   const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  if (savedErr >= 0 && devNull >= 0) dup2(savedErr, STDERR_FILENO);
-  if (savedErr >= 0) close(savedErr);
-  if (devNull >= 0) close(devNull);
+  RestoreStderr(savedErr);
   if (userLcAll != nullptr) {
     setenv("LC_ALL", savedLcAll.c_str(), 1);
   } else {
@@ -773,6 +792,7 @@ bool OpenWindow(int width, int height) {
     SDL_GetDisplayBounds(o.display, &place);
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
   }
+  const int savedErr = QuietStderr();  // EGL and its drivers load here on Wayland and the console
   host.window = SDL_CreateWindow("deskclock", place.x, place.y, place.w, place.h, flags);
   if (host.window != nullptr && !ShowsEveryColour(SDL_GetWindowPixelFormat(host.window))) {
     SDL_DestroyWindow(host.window);  // a visual of its own, other than the display's
@@ -783,6 +803,7 @@ bool OpenWindow(int width, int height) {
     SDL_DestroyWindow(host.window);  // nothing to show the picture in
     host.window = nullptr;
   }
+  RestoreStderr(savedErr);
   if (host.window == nullptr) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
