@@ -504,7 +504,7 @@ TEST_F(CliTest, SnapshotToStandardOutputIsTheSamePictureAndNeverGoesToATerminal)
   std::string error;
   ASSERT_TRUE(ReadPngSnapshot(Path("file.png"), a, error)) << error;
   ASSERT_TRUE(ReadPngSnapshot(Path("out.png"), b, error)) << error;
-  EXPECT_TRUE(a.pixels == b.pixels);
+  EXPECT_TRUE(SameScreen(a.pixels, b.pixels, a.width));
   EXPECT_EQ(std::vector<uint8_t>(&a.palette[0].red, &a.palette[0].red + 48),
             std::vector<uint8_t>(&b.palette[0].red, &b.palette[0].red + 48));
 
