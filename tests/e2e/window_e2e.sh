@@ -115,9 +115,10 @@ case "$name" in
 
   signals)
     # At any moment of a second, the clock dies of the signal at once: a
-    # shell sees 128 + n, not the 0 of a keystroke.
+    # shell sees 128 + n, not the 0 of a keystroke. SIGALRM, which the clock
+    # uses for a timer of its own, still ends it as it always did.
     start_x
-    for signal in TERM INT HUP TERM INT HUP; do
+    for signal in TERM INT HUP TERM INT HUP ALRM; do
       start_clock
       sleep "0.$((RANDOM % 10))"
       t0=$(now_ms)

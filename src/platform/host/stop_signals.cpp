@@ -61,21 +61,27 @@ void OnStopSignal(int signal) {
   StartTimer(StopGraceMs);
 }
 
-void OnAlarm(int) {
+// A SIGALRM that the timer did not send keeps the meaning it had.
+volatile sig_atomic_t alarmIgnored = 0;
+
+void OnAlarm(int, siginfo_t* info, void*) {
+  if (info == nullptr || info->si_code != SI_TIMER) {
+    if (alarmIgnored == 0) DieNow(SIGALRM);
+    return;
+  }
   const int signal = noted;
   if (signal != 0) DieNow(signal);
   if (watchdogArmed != 0) _exit(1);
 }
 
-void Handle(int signal, void (*handler)(int)) {
+// One handler at a time; a system call a handler returns into carries on.
+struct sigaction OneAtATime() {
   struct sigaction action {};
-  action.sa_handler = handler;
-  // One handler at a time; a system call the handler returns into carries on.
   sigemptyset(&action.sa_mask);
   for (const int s : StopSignals) sigaddset(&action.sa_mask, s);
   sigaddset(&action.sa_mask, SIGALRM);
   action.sa_flags = SA_RESTART;
-  sigaction(signal, &action, nullptr);
+  return action;
 }
 
 }  // namespace
@@ -93,11 +99,19 @@ void InstallStopSignals() {
   event.sigev_notify = SIGEV_SIGNAL;
   event.sigev_signo = SIGALRM;
   haveTimer = timer_create(CLOCK_MONOTONIC, &event, &timer) == 0;
-  Handle(SIGALRM, OnAlarm);
+  struct sigaction old {};
+  sigaction(SIGALRM, nullptr, &old);
+  alarmIgnored = old.sa_handler == SIG_IGN ? 1 : 0;
+  struct sigaction alarm = OneAtATime();
+  alarm.sa_sigaction = OnAlarm;
+  alarm.sa_flags |= SA_SIGINFO;
+  sigaction(SIGALRM, &alarm, nullptr);
   for (const int signal : StopSignals) {
-    struct sigaction old {};
     sigaction(signal, nullptr, &old);
-    if (old.sa_handler != SIG_IGN) Handle(signal, OnStopSignal);
+    if (old.sa_handler == SIG_IGN) continue;
+    struct sigaction stop = OneAtATime();
+    stop.sa_handler = OnStopSignal;
+    sigaction(signal, &stop, nullptr);
   }
 }
 
