@@ -377,7 +377,7 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(help.err, "") << flag;
     EXPECT_EQ(help.out.rfind("Usage: deskclock [OPTIONS]\nA full-screen VGA desk clock", 0), 0u) << help.out;
     for (const char* word : {"--window", "--scale N", "--snapshot FILE.png", "--at 'YYYY-MM-DD HH:MM:SS'",
-                             "--theme NAME", "--version", "Exit status"}) {
+                             "--theme NAME", "--window-id ID", "--root", "--version", "Exit status"}) {
       EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
   }
