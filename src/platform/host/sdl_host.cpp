@@ -676,25 +676,20 @@ int LargestScaleInFrame(SDL_Window* window, int width, int height) {
 }
 
 // A window at the scale asked for must fit the screen frame and all, or
-// the bottom of the picture falls off the screen: it is refused. One at the
-// scale picked shrinks to the largest that fits.
-bool FitFrame(int width, int height) {
+// the bottom of the picture falls off the screen: the largest scale that
+// does is returned, for a refusal (0: not even 1). One at the scale picked
+// shrinks to the largest that fits instead. -1: the window stays.
+int ScaleRefusedByFrame(int width, int height) {
   const int largest = LargestScaleInFrame(host.window, width, height);
-  if (largest < 0 || host.options.scale <= largest) return true;
-  if (host.options.scale == 0) {
-    const int perPoint = PixelsPerPoint(std::max(SDL_GetWindowDisplayIndex(host.window), 0));
-    int w = 0, h = 0;
-    SDL_GetWindowSize(host.window, &w, &h);
-    if (largest >= 1 && w * perPoint > width * largest)
-      SDL_SetWindowSize(host.window, (width * largest + perPoint - 1) / perPoint,
-                        (height * largest + perPoint - 1) / perPoint);
-    return true;
-  }
-  SDL_DestroyWindow(host.window);
-  host.window = nullptr;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  if (host.options.scaleRefused != nullptr) host.options.scaleRefused(largest);
-  return false;
+  if (largest < 0 || host.options.scale <= largest) return -1;
+  if (host.options.scale > 0) return largest;
+  const int perPoint = PixelsPerPoint(std::max(SDL_GetWindowDisplayIndex(host.window), 0));
+  int w = 0, h = 0;
+  SDL_GetWindowSize(host.window, &w, &h);
+  if (largest >= 1 && w * perPoint > width * largest)
+    SDL_SetWindowSize(host.window, (width * largest + perPoint - 1) / perPoint,
+                      (height * largest + perPoint - 1) / perPoint);
+  return -1;
 }
 
 void SetWindowIcon(SDL_Window* window) {
@@ -798,7 +793,11 @@ bool OpenWindow(int width, int height) {
     SDL_DestroyWindow(host.window);  // a visual of its own, other than the display's
     host.window = nullptr;
   }
-  if (host.window != nullptr && o.windowed && !FitFrame(width, height)) return false;
+  const int refused = host.window != nullptr && o.windowed ? ScaleRefusedByFrame(width, height) : -1;
+  if (refused >= 0) {
+    SDL_DestroyWindow(host.window);
+    host.window = nullptr;
+  }
   if (host.window != nullptr && !AttachPainter()) {
     SDL_DestroyWindow(host.window);  // nothing to show the picture in
     host.window = nullptr;
@@ -806,6 +805,7 @@ bool OpenWindow(int width, int height) {
   RestoreStderr(savedErr);
   if (host.window == nullptr) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (refused >= 0 && o.scaleRefused != nullptr) o.scaleRefused(refused);
     return false;
   }
   SetWindowIcon(host.window);
