@@ -218,7 +218,7 @@ BENCHMARK(BM_NextThemeShown)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The yardstick: the cheapest way to touch every byte of a 640 x 480 screen.
 void BM_MemsetScreen(benchmark::State& state) {
-  std::vector<uint8_t> screen(640 * 480);
+  std::vector<uint8_t> screen(size_t{640} * 480);
   int value = 0;
   for (auto _ : state) {
     std::memset(screen.data(), value++ & 15, screen.size());
