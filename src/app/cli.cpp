@@ -220,7 +220,7 @@ void DeclareOptions(CLI::App& app, CommandLine& command, Typed& typed) {
                            "License MIT: <https://spdx.org/licenses/MIT.html>.\n"
                            "This is free software: you are free to change and redistribute it.\n"
                            "There is NO WARRANTY, to the extent permitted by law.",
-                       "Print the version and exit");
+                       "Print the version and the licence, and exit");
   app.add_flag("--window", command.windowed, "Run in a resizable window instead of full screen");
   // Taken as text: CLI11 would read "010" as octal and accept "0x2" and " 2".
   typed.scale = app.add_option("--scale", typed.scaleText,
