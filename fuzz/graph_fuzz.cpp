@@ -187,13 +187,16 @@ void RegisterMutated(Reader& in) {
 
 struct Mode {
   uint16_t width, height;
+  uint16_t xAspect = 10000, yAspect = 10000;
 };
-constexpr Mode OddModes[] = {{1, 1}, {2, 3}, {9, 17}, {800, 600}};
+// Two of them with pixels that are not square, so that Circle's vertical
+// radius is worked out from the aspect ratio and not merely copied.
+constexpr Mode OddModes[] = {{1, 1}, {2, 3}, {9, 17, 10000, 3000}, {800, 600, 7500, 10000}};
 
 std::vector<uint8_t> driverImage;
 
 void OpenScreen(const Mode& mode) {
-  driverImage = BuildDriverImage({mode.width, mode.height, 10000, 10000, 16});
+  driverImage = BuildDriverImage({mode.width, mode.height, mode.xAspect, mode.yAspect, 16});
   if (RegisterBGIdriver(driverImage.data(), driverImage.size()) < 0) Fail("the driver was refused");
   if (RegisterBGIfont(BuiltinImages.triplex.data, BuiltinImages.triplex.size) < 0 ||
       RegisterBGIfont(BuiltinImages.small.data, BuiltinImages.small.size) < 0)
