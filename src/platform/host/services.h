@@ -6,10 +6,11 @@
 // local clock and the window's keyboard in a live run, a script in the tests.
 //
 // The clock's run loop polls in a busy loop. So that the process does not
-// spin, ReadShiftState may wait inside the backend when nothing can have
-// changed yet: when the last two readings of GetTime gave the same time of
-// day, it waits until that second is over, an input event arrives, or, while
-// Ctrl is held, a short interval (CtrlStepMs) has passed.
+// spin, ReadShiftState may wait inside the backend (PresentAndWait) when
+// nothing can have changed yet: when the last two readings of GetTime gave
+// the same time of day, it waits until that second is over, an input event
+// arrives, or, while Ctrl is held, a short interval (CtrlStepMs) has passed.
+// Every other reading only polls.
 #pragma once
 
 #include <cstdint>  // the services' 16-bit results
