@@ -30,7 +30,7 @@ TEST(CalendarTest, AddSecondsCrossesDaysMonthsLeapDaysAndYearsBothWays) {
       {{2025, 12, 31, 3, 23, 59, 59, 0}, 1, {2026, 1, 1, 4, 0, 0, 0, 0}},   // a new year
       {{2025, 1, 1, 3, 0, 0, 0, 0}, -1, {2024, 12, 31, 2, 23, 59, 59, 0}},  // backwards over it
       {{1970, 1, 1, 4, 0, 0, 0, 0}, -1, {1969, 12, 31, 3, 23, 59, 59, 0}},  // before the epoch
-      {{2025, 6, 21, 6, 10, 8, 36, 40}, 30 * 86400, {2025, 7, 21, 1, 10, 8, 36, 40}},  // hundredths kept
+      {{2025, 6, 21, 6, 10, 8, 36, 40}, 30LL * 86400, {2025, 7, 21, 1, 10, 8, 36, 40}},  // hundredths kept
       {{2025, 3, 30, 0, 1, 59, 59, 0}, 1, {2025, 3, 30, 0, 2, 0, 0, 0}},  // no time zone: no hour skipped
   };
   for (const Step& s : steps)
@@ -42,7 +42,7 @@ TEST(CalendarTest, CalendarSecondsCountFromTheEpochAndMeasureDistances) {
   EXPECT_EQ(CalendarSeconds({2000, 3, 1, 3, 0, 0, 0, 0}), 951868800);
   EXPECT_EQ(CalendarSeconds({1969, 12, 31, 3, 23, 59, 59, 0}), -1);
   const LocalTime t{2024, 2, 10, 6, 21, 40, 3, 0};
-  EXPECT_EQ(CalendarSeconds(AddSeconds(t, 31 * 86400 + 17)) - CalendarSeconds(t), 31 * 86400 + 17);
+  EXPECT_EQ(CalendarSeconds(AddSeconds(t, 31LL * 86400 + 17)) - CalendarSeconds(t), 31LL * 86400 + 17);
 }
 
 TEST(CalendarTest, LocalTimeFromEpochReadsTheLocalZone) {
