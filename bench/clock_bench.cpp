@@ -216,6 +216,36 @@ void BM_NextThemeShown(benchmark::State& state) {
 }
 BENCHMARK(BM_NextThemeShown)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// The same on a screen smaller than the picture (320 x 240, 400 x 300): the
+// picture scaled down, every target pixel mixed from the screen pixels it
+// covers. Then a second's damage at that size: the dial's whole box, more
+// than any hand's move, grown to whole target pixels.
+void ShownScaledDown(benchmark::State& state, bool themeStep) {
+  FreshPicture();
+  const int width = static_cast<int>(state.range(0)), height = width * 3 / 4;
+  std::vector<uint8_t> surface(static_cast<size_t>(width) * height * 4);
+  const PixelTarget target{surface.data(), width, height, width * 4, 4, 0xFF0000, 0xFF00, 0xFF};
+  const Placement at = FitPicture(width, height, ScreenWidth(), ScreenHeight());
+  const PixelRect area =
+      themeStep ? PixelRect{0, 0, ScreenWidth(), ScreenHeight()} : PixelRect{410, 24, 224, 224};
+  for (auto _ : state) {
+    if (themeStep) NextTheme();
+    uint32_t values[16];
+    for (int c = 0; c < 16; ++c) {
+      const Rgb6 rgb = ShownColour(c);
+      values[c] = (uint32_t{Intensity8(rgb.red)} << 16) | (uint32_t{Intensity8(rgb.green)} << 8) |
+                  Intensity8(rgb.blue);
+    }
+    PaintPicture(target, at, ScreenPixels(), ScreenWidth(), ScreenHeight(), area, values);
+    benchmark::DoNotOptimize(surface.data());
+    benchmark::ClobberMemory();
+  }
+}
+void BM_NextThemeScaledDown(benchmark::State& state) { ShownScaledDown(state, true); }
+BENCHMARK(BM_NextThemeScaledDown)->Arg(320)->Arg(400)->Unit(benchmark::kMicrosecond);
+void BM_DialScaledDown(benchmark::State& state) { ShownScaledDown(state, false); }
+BENCHMARK(BM_DialScaledDown)->Arg(320)->Arg(400)->Unit(benchmark::kMicrosecond);
+
 // The yardstick: the cheapest way to touch every byte of a 640 x 480 screen.
 void BM_MemsetScreen(benchmark::State& state) {
   std::vector<uint8_t> screen(size_t{640} * 480);

@@ -121,6 +121,84 @@ void StoreAt(uint8_t* out, uint32_t value) {
   std::memcpy(out, s.bytes, Bytes);
 }
 
+// Scaled down through colour masks: each target pixel the linear-light
+// average of the screen pixels it covers. Painted in strips of columns whose
+// first screen column is worked out once for every row, and in `Acc`, 32
+// bits wherever the sums fit, as they do for the 640 x 480 screen.
+template <typename Acc>
+void MixScaledDown(const PixelTarget& target, const Placement& at, const uint8_t* screen, long long sw,
+                   long long sh, const PixelRect& rect, const uint32_t linear[16][3],
+                   const Channel channels[3]) {
+  const long long w = at.width, h = at.height;
+  const LightTables& light = Light();
+  const double inverse = 1.0 / static_cast<double>(sw * sh);
+  const int bpp = target.bytesPerPixel;
+  constexpr int Strip = 256;
+  long long firsts[Strip];
+  for (long long x1 = rect.x; x1 < rect.x + rect.width; x1 += Strip) {
+    const long long x2 = std::min(x1 + Strip, static_cast<long long>(rect.x) + rect.width);
+    for (long long tx = x1; tx < x2; ++tx) firsts[tx - x1] = (tx - at.left) * sw / w;
+    for (long long ty = rect.y; ty < rect.y + rect.height; ++ty) {
+      const Span down = SpanOf(ty - at.top, sh, h);
+      uint8_t* out = target.pixels + ty * target.pitch + x1 * bpp;
+      for (long long tx = x1; tx < x2; ++tx, out += bpp) {
+        const long long start = (tx - at.left) * sw, end = start + sw, first = firsts[tx - x1];
+        Acc sum[3] = {0, 0, 0};
+        for (long long sy = down.first; sy <= down.last; ++sy) {
+          const Acc wy = static_cast<Acc>(down.Weight(sy));
+          const uint8_t* row = screen + sy * sw;
+          for (long long sx = first, edge = first * w; edge < end; ++sx, edge += w) {
+            const Acc weight = wy * static_cast<Acc>(std::min(end, edge + w) - std::max(start, edge));
+            const uint32_t* l = linear[row[sx] & 15];
+            sum[0] += weight * l[0];
+            sum[1] += weight * l[1];
+            sum[2] += weight * l[2];
+          }
+        }
+        uint32_t value = 0;
+        for (int i = 0; i < 3; ++i) {
+          const auto index = static_cast<long long>(static_cast<double>(sum[i]) * inverse + 0.5);
+          value |= Pack(light.channel[std::min<long long>(index, LinearMax)], channels[i]);
+        }
+        switch (bpp) {
+          case 1: StoreAt<1>(out, value); break;
+          case 2: StoreAt<2>(out, value); break;
+          case 3: StoreAt<3>(out, value); break;
+          default: StoreAt<4>(out, value); break;
+        }
+      }
+    }
+  }
+}
+
+// Scaled down with no colour masks: each target pixel the colour that
+// covers most of it.
+void PickScaledDown(const PixelTarget& target, const Placement& at, const uint8_t* screen, long long sw,
+                    long long sh, const PixelRect& rect, const uint32_t values[16]) {
+  const int bpp = target.bytesPerPixel;
+  for (long long ty = rect.y; ty < rect.y + rect.height; ++ty) {
+    const Span down = SpanOf(ty - at.top, sh, at.height);
+    uint8_t* out = target.pixels + ty * target.pitch + static_cast<long long>(rect.x) * bpp;
+    for (long long tx = rect.x; tx < rect.x + rect.width; ++tx, out += bpp) {
+      const Span across = SpanOf(tx - at.left, sw, at.width);
+      uint64_t cover[16] = {};
+      for (long long sy = down.first; sy <= down.last; ++sy) {
+        const uint64_t wy = static_cast<uint64_t>(down.Weight(sy));
+        const uint8_t* row = screen + sy * sw;
+        for (long long sx = across.first; sx <= across.last; ++sx)
+          cover[row[sx] & 15] += wy * static_cast<uint64_t>(across.Weight(sx));
+      }
+      const uint32_t value = values[std::max_element(cover, cover + 16) - cover];
+      switch (bpp) {
+        case 1: StoreAt<1>(out, value); break;
+        case 2: StoreAt<2>(out, value); break;
+        case 3: StoreAt<3>(out, value); break;
+        default: StoreAt<4>(out, value); break;
+      }
+    }
+  }
+}
+
 PixelRect PaintScaledDown(const PixelTarget& target, const Placement& at, const uint8_t* screen,
                           int screenWidth, int screenHeight, long long ax1, long long ay1, long long ax2,
                           long long ay2, const uint32_t values[16]) {
@@ -132,57 +210,24 @@ PixelRect PaintScaledDown(const PixelTarget& target, const Placement& at, const 
   const long long tx2 = std::min(at.left + (ax2 * w + sw - 1) / sw, static_cast<long long>(target.width));
   const long long ty2 = std::min(at.top + (ay2 * h + sh - 1) / sh, static_cast<long long>(target.height));
   if (tx1 >= tx2 || ty1 >= ty2) return {0, 0, 0, 0};
+  const PixelRect rect{static_cast<int>(tx1), static_cast<int>(ty1), static_cast<int>(tx2 - tx1),
+                       static_cast<int>(ty2 - ty1)};
 
-  const Channel red = ChannelOf(target.redMask), green = ChannelOf(target.greenMask);
-  const Channel blue = ChannelOf(target.blueMask);
-  const bool mix = red.max != 0 || green.max != 0 || blue.max != 0;
+  const Channel channels[3] = {ChannelOf(target.redMask), ChannelOf(target.greenMask),
+                               ChannelOf(target.blueMask)};
+  if (channels[0].max == 0 && channels[1].max == 0 && channels[2].max == 0) {
+    PickScaledDown(target, at, screen, sw, sh, rect, values);
+    return rect;
+  }
   const LightTables& light = Light();
   uint32_t linear[16][3];
-  for (int c = 0; c < 16; ++c) {
-    linear[c][0] = light.linear[Unpack(values[c], red)];
-    linear[c][1] = light.linear[Unpack(values[c], green)];
-    linear[c][2] = light.linear[Unpack(values[c], blue)];
-  }
-  const long long total = sw * sh;
-
-  const int bpp = target.bytesPerPixel;
-  for (long long ty = ty1; ty < ty2; ++ty) {
-    const Span down = SpanOf(ty - at.top, sh, h);
-    uint8_t* out = target.pixels + ty * target.pitch + tx1 * bpp;
-    for (long long tx = tx1; tx < tx2; ++tx, out += bpp) {
-      const Span across = SpanOf(tx - at.left, sw, w);
-      uint64_t sum[3] = {0, 0, 0};
-      uint64_t cover[16] = {};
-      for (long long sy = down.first; sy <= down.last; ++sy) {
-        const uint64_t wy = static_cast<uint64_t>(down.Weight(sy));
-        const uint8_t* row = screen + sy * sw;
-        for (long long sx = across.first; sx <= across.last; ++sx) {
-          const uint64_t weight = wy * static_cast<uint64_t>(across.Weight(sx));
-          const int colour = row[sx] & 15;
-          if (mix) {
-            for (int i = 0; i < 3; ++i) sum[i] += weight * linear[colour][i];
-          } else {
-            cover[colour] += weight;
-          }
-        }
-      }
-      uint32_t value = 0;
-      if (mix) {
-        const auto channel = [&](int i) { return light.channel[(sum[i] + total / 2) / total]; };
-        value = Pack(channel(0), red) | Pack(channel(1), green) | Pack(channel(2), blue);
-      } else {
-        value = values[std::max_element(cover, cover + 16) - cover];
-      }
-      switch (bpp) {
-        case 1: StoreAt<1>(out, value); break;
-        case 2: StoreAt<2>(out, value); break;
-        case 3: StoreAt<3>(out, value); break;
-        default: StoreAt<4>(out, value); break;
-      }
-    }
-  }
-  return {static_cast<int>(tx1), static_cast<int>(ty1), static_cast<int>(tx2 - tx1),
-          static_cast<int>(ty2 - ty1)};
+  for (int c = 0; c < 16; ++c)
+    for (int i = 0; i < 3; ++i) linear[c][i] = light.linear[Unpack(values[c], channels[i])];
+  if (sw * sh * LinearMax <= 0xFFFFFFFFLL)
+    MixScaledDown<uint32_t>(target, at, screen, sw, sh, rect, linear, channels);
+  else
+    MixScaledDown<uint64_t>(target, at, screen, sw, sh, rect, linear, channels);
+  return rect;
 }
 
 // Fills a rectangle of the target (inside it) with one value.
