@@ -157,6 +157,9 @@ void MixScaledDown(const PixelTarget& target, const Placement& at, const uint8_t
         }
         uint32_t value = 0;
         for (int i = 0; i < 3; ++i) {
+          // The sum is never negative, so adding a half rounds to nearest, without
+          // a call to lround for every channel of every pixel.
+          // NOLINTNEXTLINE(bugprone-incorrect-roundings)
           const auto index = static_cast<long long>(static_cast<double>(sum[i]) * inverse + 0.5);
           value |= Pack(light.channel[std::min<long long>(index, LinearMax)], channels[i]);
         }
