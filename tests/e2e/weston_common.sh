@@ -28,6 +28,9 @@ start_weston() {  # WIDTH HEIGHT [SCALE]
   done
   [ -S "$XDG_RUNTIME_DIR/wayland-test" ] || { cat "$work/weston.log"; fail "weston did not start"; }
   export WAYLAND_DISPLAY=wayland-test SDL_VIDEODRIVER=wayland
+  # Mesa keeps a cache of the shaders it compiles in the user's home: here
+  # it goes in the work folder, with the rest.
+  export XDG_CACHE_HOME=$work/cache
   # shellcheck disable=SC2034  # for the script that sources this
   screen_width=$((width * scale)) screen_height=$((height * scale))
 }
