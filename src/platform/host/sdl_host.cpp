@@ -90,11 +90,6 @@ void SetHints(bool windowed, bool givenWindow) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, windowed || givenWindow ? "0" : "1");
 }
 
-// Opens SDL's video on a display a person can see. SDL falls back on drivers
-// that draw into memory only ("offscreen", "dummy"); they count only when
-// asked for by name. The libraries behind SDL print their own complaints
-// about a missing display or permission (Xlib, libwayland): the clock
-// prints nothing, so standard error is closed to them while they connect.
 // Standard error, closed to the libraries behind SDL while they connect
 // and set up (it is restored with RestoreStderr): Xlib and libwayland
 // complain of a missing display or permission, Mesa of a display
@@ -118,6 +113,11 @@ void RestoreStderr(int saved) {
   close(saved);
 }
 
+// Opens SDL's video on a display a person can see. SDL falls back on drivers
+// that draw into memory only ("offscreen", "dummy"); they count only when
+// asked for by name. The libraries behind SDL print their own complaints
+// about a missing display or permission (Xlib, libwayland): the clock
+// prints nothing, so standard error is closed to them while they connect.
 bool InitVideo() {
   // The clock takes keys, never text: an empty compose table spares the
   // input method Xlib opens for SDL from reading the locale's own, thousands
@@ -655,8 +655,6 @@ void Close() {
   host.ctrlHeld = false;
 }
 
-// The window names its own icon, for taskbars that do not find it through
-// the desktop entry. SDL copies the pixels; it never writes to them.
 // The largest whole scale at which the window, with the frame the window
 // manager put around it, fits the usable area of its display: 0 when not
 // even scale 1 does, -1 when the display cannot tell. Without a window
@@ -692,6 +690,8 @@ int ScaleRefusedByFrame(int width, int height) {
   return -1;
 }
 
+// The window names its own icon, for taskbars that do not find it through
+// the desktop entry. SDL copies the pixels; it never writes to them.
 void SetWindowIcon(SDL_Window* window) {
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): SDL's surface type has no const form
   void* pixels = const_cast<uint8_t*>(WindowIconRgba);
@@ -708,6 +708,20 @@ void ResetShown() {
   host.reshow = true;
   host.ctrlHeld = false;
   host.quitSent = false;
+}
+
+// What may wake the clock: the window's own events, and key presses too in
+// a window of its own (a given window's keys are its owner's). Text, the
+// mouse, touch, drops and the clipboard never reach SDL's queue, nor do key
+// releases: Ctrl is read from the keyboard's state, which SDL keeps anyway.
+enum Listening { WindowEventsOnly, KeysAndWindowEvents };
+void ListenTo(Listening what) {
+  SDL_StopTextInput();
+  for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_TEXTINPUT,
+                      SDL_TEXTEDITING, SDL_KEYUP, SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION,
+                      SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE, SDL_CLIPBOARDUPDATE})
+    SDL_EventState(type, SDL_IGNORE);
+  if (what == WindowEventsOnly) SDL_EventState(SDL_KEYDOWN, SDL_IGNORE);
 }
 
 // A window another program made: drawn in, never shown, moved or given a
@@ -728,11 +742,7 @@ bool OpenGiven(int width, int height) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  SDL_StopTextInput();
-  for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_TEXTINPUT,
-                      SDL_TEXTEDITING, SDL_KEYDOWN, SDL_KEYUP, SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION,
-                      SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE, SDL_CLIPBOARDUPDATE})
-    SDL_EventState(type, SDL_IGNORE);
+  ListenTo(WindowEventsOnly);
   ResetShown();
   return true;
 }
@@ -812,12 +822,7 @@ bool OpenWindow(int width, int height) {
   if (o.windowed) SDL_SetWindowMinimumSize(host.window, MinimumWindowWidth, MinimumWindowHeight);
   SDL_ShowCursor(o.windowed ? SDL_ENABLE : SDL_DISABLE);
 
-  // Only keys and the window's own events wake the clock.
-  SDL_StopTextInput();
-  for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_TEXTINPUT,
-                      SDL_TEXTEDITING, SDL_KEYUP, SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION,
-                      SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE, SDL_CLIPBOARDUPDATE})
-    SDL_EventState(type, SDL_IGNORE);
+  ListenTo(KeysAndWindowEvents);
 
   ResetShown();
   return true;
