@@ -13,59 +13,32 @@ name=$1 clock=$2 check=$3
 if [ ! -x "$clock" ] || [ ! -x "$check" ]; then echo "FAIL: $clock or $check is missing"; exit 1; fi
 for tool in xwd convert; do need "$tool"; done
 
-start_clock() {
-  rm -f "$work/rc"
-  ("$clock" "$@" >"$work/out" 2>"$work/err"; echo $? >"$work/rc") &
-  pids+=("$!")
-}
-
-# A moment well inside a minute, so that only the second hand moves.
-at_date=2025-06-21 at_minute=10:08 at_second=20
-
-# Snapshots of the next 15 seconds from the moment.
-snapshots() {
-  for s in $(seq 0 14); do
-    printf -v moment '%s %s:%02d' "$at_date" "$at_minute" $((at_second + s))
-    "$clock" --snapshot "$work/snap$s.png" --at "$moment" || fail "--snapshot $moment"
-  done
-}
-
 # Waits until the window (-root or -id ID) of WIDTH x HEIGHT equals one of
 # the snapshots as fitted to that size.
 expect_fitted() {  # WIDTH HEIGHT XWD_ARGS...
   local width=$1 height=$2 deadline=$(($(date +%s) + 10))
   shift 2
+  local s
   while [ "$(date +%s)" -lt "$deadline" ]; do
     if xwd -silent "$@" >"$work/shot.xwd" 2>/dev/null &&
-      convert "xwd:$work/shot.xwd" -depth 8 "rgb:$work/shot.rgb" 2>/dev/null; then
-      for s in $(seq 0 14); do
-        if "$check" fitted "$work/snap$s.png" "$work/shot.rgb" "$width" "$height" >/dev/null; then
-          echo "${width} x ${height} shows the snapshot of second $((at_second + s)), scaled down"
-          return 0
-        fi
-      done
+      convert "xwd:$work/shot.xwd" -depth 8 "rgb:$work/shot.rgb" 2>/dev/null &&
+      s=$(shown_snapshot fitted "$width" "$height"); then
+      echo "${width} x ${height} shows the snapshot of $s s after $at, scaled down"
+      return 0
     fi
     sleep 0.1
   done
-  fail "${width} x ${height} never showed a fitted snapshot ($("$check" fitted "$work/snap0.png" "$work/shot.rgb" "$width" "$height") from the first)"
+  fail "${width} x ${height} never showed a fitted snapshot ($(cat "$work/why") from the first)"
 }
 
-end_clock() {
-  xdotool key a
-  for _ in $(seq 300); do [ -s "$work/rc" ] && break; sleep 0.01; done
-  [ "$(cat "$work/rc" 2>/dev/null)" = 0 ] || fail "the clock did not end with code 0 after a key"
-  [ -s "$work/out" ] && fail "deskclock printed: $(head -c 300 "$work/out")"
-  [ -s "$work/err" ] && fail "deskclock printed on stderr: $(head -c 300 "$work/err")"
-  return 0
-}
 
 case "$name" in
   screen_320x240 | screen_400x300)
     size=${name#screen_}
     width=${size%x*} height=${size#*x}
     start_x "${size}x24"
-    snapshots
-    start_clock --at "$at_date $at_minute:$at_second"
+    snapshots_from "$at"
+    start_clock --at "$at"
     expect_fitted "$width" "$height" -root
     end_clock
     "$clock" --scale 1 >"$work/out" 2>"$work/err"
@@ -76,8 +49,8 @@ case "$name" in
 
   small_window)
     start_x
-    snapshots
-    start_clock --window --at "$at_date $at_minute:$at_second"
+    snapshots_from "$at"
+    start_clock --window --at "$at"
     for _ in $(seq 200); do
       id=$(xdotool search --class deskclock 2>/dev/null | head -n 1)
       [ -n "$id" ] && break

@@ -24,46 +24,21 @@ need_xorg
 
 left="0 0 1024 768" right="1024 0 1280 1024"
 
-start_clock() {
-  rm -f "$work/rc"
-  ("$clock" "$@" >"$work/out" 2>"$work/err"; echo $? >"$work/rc") &
-  pids+=("$!")
-}
-
-end_clock() {
-  xdotool key a
-  for _ in $(seq 300); do [ -s "$work/rc" ] && break; sleep 0.01; done
-  [ "$(cat "$work/rc" 2>/dev/null)" = 0 ] || fail "the clock did not end with code 0 after a key"
-  [ -s "$work/out" ] && fail "deskclock printed: $(head -c 300 "$work/out")"
-  [ -s "$work/err" ] && fail "deskclock printed on stderr: $(head -c 300 "$work/err")"
-  return 0
-}
-
-at_date=2025-06-21 at_minute=10:08 at_second=20
-snapshots() {
-  for s in $(seq 0 14); do
-    printf -v moment '%s %s:%02d' "$at_date" "$at_minute" $((at_second + s))
-    "$clock" --snapshot "$work/snap$s.png" --at "$moment" || fail "--snapshot $moment"
-  done
-}
-
 # Waits until the part X Y W H of the root window shows one of the
 # snapshots as the painter fits it into W x H.
 expect_fitted() {  # X Y W H
   local x=$1 y=$2 width=$3 height=$4 deadline=$(($(date +%s) + 10))
+  local s
   while [ "$(date +%s)" -lt "$deadline" ]; do
     if xwd -root -silent >"$work/shot.xwd" 2>/dev/null &&
-      convert "xwd:$work/shot.xwd" -crop "${width}x${height}+${x}+${y}" +repage -depth 8 "rgb:$work/shot.rgb"; then
-      for s in $(seq 0 14); do
-        if "$check" fitted "$work/snap$s.png" "$work/shot.rgb" "$width" "$height" >/dev/null; then
-          echo "the monitor at $x,$y shows the snapshot of second $((at_second + s))"
-          return 0
-        fi
-      done
+      convert "xwd:$work/shot.xwd" -crop "${width}x${height}+${x}+${y}" +repage -depth 8 "rgb:$work/shot.rgb" &&
+      s=$(shown_snapshot fitted "$width" "$height"); then
+      echo "the monitor at $x,$y shows the snapshot of $s s after $at"
+      return 0
     fi
     sleep 0.1
   done
-  fail "the monitor at $x,$y never showed the clock ($("$check" fitted "$work/snap0.png" "$work/shot.rgb" "$width" "$height") from the first snapshot)"
+  fail "the monitor at $x,$y never showed the clock ($(cat "$work/why") from the first snapshot)"
 }
 
 # The clock on one monitor: that one shows it, the other stays as it was.
@@ -72,7 +47,7 @@ expect_on() {  # SHOWN_PART UNTOUCHED_PART ARGS...
   shift 2
   # shellcheck disable=SC2086
   "$probe" snap $untouched "$work/before" || fail "no screenshot"
-  start_clock --at "$at_date $at_minute:$at_second" "$@"
+  start_clock --at "$at" "$@"
   # shellcheck disable=SC2086
   expect_fitted $shown
   # shellcheck disable=SC2086
@@ -92,14 +67,14 @@ case "$name" in
 
   first)
     start_xorg
-    snapshots
+    snapshots_from "$at"
     expect_on "$left" "$right"
     expect_on "$left" "$right" --display 0
     ;;
 
   second)
     start_xorg
-    snapshots
+    snapshots_from "$at"
     expect_on "$right" "$left" --display 1
     ;;
 

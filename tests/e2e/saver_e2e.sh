@@ -37,18 +37,7 @@ else
   start_x "${screen_w}x${screen_h}x24"
 fi
 
-# The snapshots of 15 seconds from a moment, one of which the live clock
-# started there shows when its picture is read back.
-make_snapshots() {  # 'YYYY-MM-DD HH:MM:SS'
-  local moment
-  for s in $(seq 0 14); do
-    moment=$(date -d "$1 $s seconds" '+%F %T')
-    "$clock" --snapshot "$work/snap$s.png" --at "$moment" || fail "--snapshot $moment"
-  done
-}
-# A moment well inside a minute, so that only the second hand moves.
-at="2025-06-21 10:08:20"
-make_snapshots "$at"
+snapshots_from "$at"
 
 # The clock in the background: $clock_pid, its code in $work/rc once it ends.
 start_clock() {
@@ -104,10 +93,6 @@ ends_within() {  # MS PID
   ! running "$2"
 }
 
-shoot() {
-  xwd -root -silent >"$work/shot.xwd" && convert "xwd:$work/shot.xwd" -depth 8 "rgb:$work/shot.rgb"
-}
-
 # Until SECONDS have passed, the screen must come to show every AREA
 # (X,Y,W,H) as one of the snapshots; prints how long it took, in ms.
 shows_within() {  # SECONDS AREA...
@@ -117,12 +102,10 @@ shows_within() {  # SECONDS AREA...
   local deadline=$(($(date +%s) + seconds))
   while [ "$(date +%s)" -le "$deadline" ]; do
     shoot || fail "no screenshot"
-    for s in $(seq 0 14); do
-      if "$check" placed "$work/snap$s.png" "$work/shot.rgb" "$screen_w" "$screen_h" "$@" >"$work/why"; then
-        echo $((($(date +%s%N) - start) / 1000000))
-        return 0
-      fi
-    done
+    if shown_snapshot placed "$screen_w" "$screen_h" "$@" >/dev/null; then
+      echo $((($(date +%s%N) - start) / 1000000))
+      return 0
+    fi
   done
   echo "never: $(cat "$work/why")"
   return 1
@@ -272,7 +255,7 @@ case "$name" in
     cp "$saver_script" "$work/libexec/xsecurelock/saver_deskclock"
     chmod 755 "$work/libexec/xsecurelock/saver_deskclock"
     # It runs the clock on the wall clock's time: snapshots from now on.
-    make_snapshots "$(date '+%F %T')"
+    snapshots_from "$(date '+%F %T')"
     XSECURELOCK_SAVER=$work/libexec/xsecurelock/saver_deskclock xsecurelock >"$work/xsecurelock.log" 2>&1 &
     locker=$!
     pids+=("$locker")
@@ -306,7 +289,7 @@ case "$name" in
     cp "$clock" "$work/bin/deskclock"
     cp -a "$helpers/." "$work/helpers/"
     install -m 755 "$saver_script" "$work/helpers/saver_deskclock"
-    make_snapshots "$(date '+%F %T')"
+    snapshots_from "$(date '+%F %T')"
     # shellcheck disable=SC2016  # expanded by the inner shell, from its arguments
     unshare -m --propagation private sh -c '
       mount -t overlay overlay -o "lowerdir=$1:/usr/bin" /usr/bin &&

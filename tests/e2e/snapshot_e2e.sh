@@ -17,47 +17,22 @@ done
 
 start_x 640x480x24
 
-start_clock() {
-  rm -f "$work/rc"
-  ("$clock" "$@" >"$work/out" 2>"$work/err"; echo $? >"$work/rc") &
-  pids+=("$!")
-}
-
-# The whole root window as raw RGB in $work/shot.rgb.
-shoot() {
-  xwd -root -silent >"$work/shot.xwd" && convert "xwd:$work/shot.xwd" -depth 8 "rgb:$work/shot.rgb"
-}
-
-end_clock() {
-  xdotool key a
-  for _ in $(seq 300); do [ -s "$work/rc" ] && break; sleep 0.01; done
-  [ "$(cat "$work/rc" 2>/dev/null)" = 0 ] || fail "the clock did not end with code 0 after a key"
-}
-
-# A moment well inside a minute, so that only the second hand moves.
-at_date=2025-06-21 at_minute=10:08 at_second=20
-
 case "$name" in
   same_picture)
     for theme in red magenta; do
       # The live clock starts at the moment and runs on; by the time its
       # picture is read back it shows one of the next few seconds, each of
       # which must look exactly as its snapshot does.
-      for s in $(seq 0 14); do
-        printf -v moment '%s %s:%02d' "$at_date" "$at_minute" $((at_second + s))
-        "$clock" --snapshot "$work/snap$s.png" --at "$moment" --theme "$theme" || fail "--snapshot $moment"
-      done
-      start_clock --at "$at_date $at_minute:$at_second" --theme "$theme"
+      snapshots_from "$at" --theme "$theme"
+      start_clock --at "$at" --theme "$theme"
       matched=
       deadline=$(($(date +%s) + 10))
       while [ -z "$matched" ] && [ "$(date +%s)" -lt "$deadline" ]; do
         shoot || fail "no screenshot"
-        for s in $(seq 0 14); do
-          if "$check" same "$work/snap$s.png" "$work/shot.rgb" >/dev/null; then matched=$s; break; fi
-        done
+        matched=$(shown_snapshot same)
       done
-      [ -n "$matched" ] || fail "theme $theme: the screen never equalled a snapshot ($("$check" same "$work/snap0.png" "$work/shot.rgb") from the first)"
-      echo "theme $theme: the screen equals the snapshot of second $((at_second + matched))"
+      [ -n "$matched" ] || fail "theme $theme: the screen never equalled a snapshot ($(cat "$work/why") from the first)"
+      echo "theme $theme: the screen equals the snapshot of $matched s after $at"
       end_clock
     done
     ;;
@@ -65,8 +40,8 @@ case "$name" in
   ctrl_themes)
     # Left of the dial no hand ever passes; every sky shade is there.
     part=(0 0 400 480)
-    "$clock" --snapshot "$work/snap.png" --at "$at_date $at_minute:$at_second" || fail "--snapshot"
-    start_clock --at "$at_date $at_minute:$at_second"
+    "$clock" --snapshot "$work/snap.png" --at "$at" || fail "--snapshot"
+    start_clock --at "$at"
     state=
     for _ in $(seq 100); do
       shoot && state=$("$check" theme "$work/snap.png" "$work/shot.rgb" "${part[@]}" 2>&1) && [ "$state" = "theme 1" ] && break

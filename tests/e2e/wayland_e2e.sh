@@ -49,41 +49,27 @@ expect_quiet() {
 # Keys go to weston's window in the X server, which hands them to the clock.
 key() { DISPLAY=$x_display xdotool "$@"; }
 
-# Waits until the screen equals the snapshot of one of the 15 seconds from
-# the moment; sets matched to that second's offset.
-snapshots() {  # THEME
-  for s in $(seq 0 14); do
-    printf -v moment '%s %s:%02d' "$at_date" "$at_minute" $((at_second + s))
-    "$clock" --snapshot "$work/snap$s.png" --at "$moment" --theme "$1" || fail "--snapshot $moment"
-  done
-}
+# Waits until the screen equals one of the snapshots (snapshots_from), as
+# fitted to the screen; sets matched to its number.
 wait_same() {
   matched=
   local deadline=$(($(date +%s) + 10))
   while [ -z "$matched" ] && [ "$(date +%s)" -lt "$deadline" ]; do
     [ -s "$work/rc" ] && fail "the clock ended (exit code $(cat "$work/rc"))"
     shoot_wayland || continue
-    for s in $(seq 0 14); do
-      if "$check" fitted "$work/snap$s.png" "$work/shot.rgb" "$screen_width" "$screen_height" >/dev/null; then
-        matched=$s
-        break
-      fi
-    done
+    matched=$(shown_snapshot fitted "$screen_width" "$screen_height")
   done
-  [ -n "$matched" ] || fail "the screen never equalled a snapshot ($("$check" fitted "$work/snap0.png" \
-    "$work/shot.rgb" "$screen_width" "$screen_height") from the first)"
+  [ -n "$matched" ] || fail "the screen never equalled a snapshot ($(cat "$work/why") from the first)"
 }
-
-at_date=2025-06-21 at_minute=10:08 at_second=20
 
 case "$name" in
   same_picture)
     start_weston 640 480
     x_display=$DISPLAY
-    snapshots red
-    start_clock --at "$at_date $at_minute:$at_second"
+    snapshots_from "$at" --theme red
+    start_clock --at "$at"
     wait_same
-    echo "the screen equals the snapshot of second $((at_second + matched))"
+    echo "the screen equals the snapshot of $matched s after $at"
     key key a
     expect_end 0 1500 "a key"
     expect_quiet
@@ -93,8 +79,8 @@ case "$name" in
     start_weston 640 480
     x_display=$DISPLAY
     part="0 0 400 480"  # left of the dial, where no hand passes: every sky shade
-    "$clock" --snapshot "$work/snap.png" --at "$at_date $at_minute:$at_second" || fail "--snapshot"
-    start_clock --at "$at_date $at_minute:$at_second"
+    "$clock" --snapshot "$work/snap.png" --at "$at" || fail "--snapshot"
+    start_clock --at "$at"
     state=
     for _ in $(seq 100); do
       # shellcheck disable=SC2086
@@ -137,8 +123,8 @@ case "$name" in
     # 640 x 512 points of two device pixels each: the picture fits at scale
     # 2, 32 device rows of black above and below.
     start_weston 640 512 2
-    snapshots magenta
-    start_clock --at "$at_date $at_minute:$at_second" --theme magenta
+    snapshots_from "$at" --theme magenta
+    start_clock --at "$at" --theme magenta
     wait_same
     echo "at 1280 x 1024 device pixels the screen equals the snapshot at scale 2"
     expect_quiet
@@ -147,8 +133,8 @@ case "$name" in
   small_screen)
     # 320 x 240: the whole picture scaled down, as the window surface shows it.
     start_weston 320 240
-    snapshots red
-    start_clock --at "$at_date $at_minute:$at_second"
+    snapshots_from "$at" --theme red
+    start_clock --at "$at"
     wait_same
     echo "at 320 x 240 the screen equals the snapshot scaled down"
     expect_quiet

@@ -1,6 +1,8 @@
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2154  # clock, check: set by the script that sources this
 # x_common.sh - sourced by the tests that run the clock in a real X server:
-# a work folder of their own, its cleanup, fail, need and start_x.
+# a work folder of their own, its cleanup, fail, need and start_x; the clock
+# started and ended; the screen read back and held against snapshots. The
+# script names the program under test $clock and screen_check $check.
 
 work=$(mktemp -d)
 pids=()
@@ -91,4 +93,60 @@ CONF
     fail "xrandr could not make two monitors"
   fi
   [ "$(xrandr --listmonitors | head -n 1)" = "Monitors: 2" ] || fail "xrandr shows: $(xrandr --listmonitors)"
+}
+
+# A moment well inside a minute, so that only the second hand moves while a
+# test looks.
+# shellcheck disable=SC2034  # for the script that sources this
+at="2025-06-21 10:08:20"
+
+# The clock in the background, its code in $work/rc once it ends.
+start_clock() {
+  rm -f "$work/rc"
+  ("$clock" "$@" >"$work/out" 2>"$work/err"; echo $? >"$work/rc") &
+  pids+=("$!")
+}
+
+# A key ends the clock with 0, and it printed nothing.
+end_clock() {
+  xdotool key a
+  for _ in $(seq 300); do [ -s "$work/rc" ] && break; sleep 0.01; done
+  [ "$(cat "$work/rc" 2>/dev/null)" = 0 ] || fail "the clock did not end with code 0 after a key"
+  [ -s "$work/out" ] && fail "deskclock printed: $(head -c 300 "$work/out")"
+  [ -s "$work/err" ] && fail "deskclock printed on stderr: $(head -c 300 "$work/err")"
+  return 0
+}
+
+# The whole root window as raw RGB in $work/shot.rgb.
+shoot() {
+  xwd -root -silent >"$work/shot.xwd" && convert "xwd:$work/shot.xwd" -depth 8 "rgb:$work/shot.rgb"
+}
+
+# The snapshots of the 15 seconds from MOMENT in $work/snap0.png to
+# snap14.png: the live clock started at MOMENT shows one of them by the time
+# its picture is read back. ARGS go to each --snapshot.
+snapshots_from() {  # 'YYYY-MM-DD HH:MM:SS' [ARGS...]
+  local start=$1 moment s
+  shift
+  for s in $(seq 0 14); do
+    moment=$(date -d "$start $s seconds" '+%F %T')
+    "$clock" --snapshot "$work/snap$s.png" --at "$moment" "$@" || fail "--snapshot $moment"
+  done
+}
+
+# Which of those snapshots $work/shot.rgb shows, as `screen_check KIND`
+# holds them (same, fitted or placed, with its ARGS): prints its number, the
+# seconds after the moment. None: returns 1, and $work/why says how the
+# first one differs.
+shown_snapshot() {  # KIND [ARGS...]
+  local kind=$1 s
+  shift
+  for s in $(seq 0 14); do
+    if "$check" "$kind" "$work/snap$s.png" "$work/shot.rgb" "$@" >/dev/null 2>&1; then
+      echo "$s"
+      return 0
+    fi
+  done
+  "$check" "$kind" "$work/snap0.png" "$work/shot.rgb" "$@" >"$work/why" 2>&1
+  return 1
 }
