@@ -343,6 +343,10 @@ Placement PaintWholeTarget(const PixelTarget& target, const uint8_t* screen, int
   Fill(target, 0, at.top + h, target.width, target.height - at.top - h, black);
   Fill(target, 0, at.top, at.left, h, black);
   Fill(target, at.left + w, at.top, target.width - at.left - w, h, black);
-  PaintPicture(target, at, screen, screenWidth, screenHeight, {0, 0, screenWidth, screenHeight}, values);
+  const PixelRect painted =
+      PaintPicture(target, at, screen, screenWidth, screenHeight, {0, 0, screenWidth, screenHeight}, values);
+  // A screen too large to scale down paints nothing: its place is black too,
+  // not whatever the memory held.
+  if (painted.width == 0) Fill(target, at.left, at.top, w, h, black);
   return at;
 }

@@ -59,12 +59,14 @@ struct PixelTarget {
 // Paints the part `area` of a screen of colour numbers (screen coordinates)
 // into the target at `at`, colour c as values[c & 15]. Scaled down, the
 // area grows outward to the whole target pixels it touches, each painted
-// from every screen pixel it covers. Returns the target rectangle it wrote
-// (width 0 when nothing of it lies in the target).
+// from every screen pixel it covers; a screen more than 65535 pixels on a
+// side is not scaled down at all. Returns the target rectangle it wrote
+// (width 0 when it wrote nothing).
 PixelRect PaintPicture(const PixelTarget& target, const Placement& at, const uint8_t* screen, int screenWidth,
                        int screenHeight, PixelRect area, const uint32_t values[16]);
 
 // Paints the whole target: the whole screen where FitPicture places it, and
-// `black` around it. Returns the placement, for painting damage later.
+// `black` around it (and in its place, if it is too large to scale down).
+// Returns the placement, for painting damage later.
 Placement PaintWholeTarget(const PixelTarget& target, const uint8_t* screen, int screenWidth,
                            int screenHeight, const uint32_t values[16], uint32_t black);
