@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -381,6 +385,232 @@ TEST_F(PaintTest, WithoutMasksAScaledDownPixelTakesTheColourCoveringMostOfIt) {
   EXPECT_EQ(At(0, 0), values[9]);
   EXPECT_EQ(At(1, 0), values[3]);
   EXPECT_TRUE(GuardsIntact());
+}
+
+// --- Any sizes ----------------------------------------------------------------
+
+// Whether FitPicture's placement of a pw x ph picture in a tw x th target is
+// the largest whole scale that fits, else the largest picture of its shape
+// (to half a pixel) that fits, filling one side; centred either way.
+testing::AssertionResult FitsAndCentres(int tw, int th, int pw, int ph) {
+  const Placement p = FitPicture(tw, th, pw, ph);
+  long long w = p.width, h = p.height;
+  const long long s = p.scale, pwl = pw, phl = ph;
+  if (s >= 1) {
+    w = pwl * s, h = phl * s;
+    if (w > tw || h > th || (pwl * (s + 1) <= tw && phl * (s + 1) <= th))
+      return testing::AssertionFailure() << "scale " << s << " is not the largest that fits";
+  } else {
+    if (pw <= tw && ph <= th) return testing::AssertionFailure() << "scaled down though scale 1 fits";
+    if (w < 1 || w > tw || h < 1 || h > th || (w != tw && h != th))
+      return testing::AssertionFailure() << "scaled down to " << w << " x " << h;
+    // Rounded to the nearest pixel on the side that follows, unless that
+    // would leave no pixel at all.
+    const long long error = std::abs(w * phl - h * pwl), most = std::max(pwl, phl);
+    if (error > (std::min(w, h) == 1 ? most : most / 2))
+      return testing::AssertionFailure() << w << " x " << h << " is not the picture's shape";
+  }
+  if (p.left != (tw - w) / 2 || p.top != (th - h) / 2)
+    return testing::AssertionFailure()
+           << w << " x " << h << " at " << p.left << "," << p.top << " is not centred";
+  return testing::AssertionSuccess();
+}
+
+// Whether `after` differs from `before` only in the pixels of `painted`, a
+// rectangle of the target whose first byte lies at `origin` in the memory.
+testing::AssertionResult ChangedOnlyIn(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
+                                       long long origin, const PixelTarget& t, const PixelRect& painted) {
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (after[i] == before[i]) continue;
+    const long long offset = static_cast<long long>(i) - origin;
+    const long long y = offset >= 0 ? offset / t.pitch : -1, x = (offset - y * t.pitch) / t.bytesPerPixel;
+    const bool inside = offset >= 0 && y < t.height &&
+                        offset - y * t.pitch < static_cast<long long>(t.width) * t.bytesPerPixel &&
+                        x >= painted.x && x < painted.x + painted.width && y >= painted.y &&
+                        y < painted.y + painted.height;
+    if (!inside)
+      return testing::AssertionFailure()
+             << "byte " << offset << " from the target's first changed"
+             << " (pixel " << x << "," << y << "), outside the " << painted.width << " x " << painted.height
+             << " painted at " << painted.x << "," << painted.y;
+  }
+  return testing::AssertionSuccess();
+}
+
+TEST(PictureTest, AnySizePlacementAndDamageStaysInsideAndRepaintsExactly) {
+  // The picture in windows and on screens of the sizes that matter, and in
+  // sizes no screen has, for any picture.
+  struct Size {
+    int w, h;
+  };
+  const Size targets[] = {{1, 1},         {639, 479},     {641, 481},         {640, 479},
+                          {65535, 1},     {1, 65535},     {65535, 479},       {65535, 65535},
+                          {INT_MAX, 479}, {479, INT_MAX}, {INT_MAX, INT_MAX}, {1279, 961}};
+  const Size pictures[] = {{640, 480}, {1, 1}, {3, 1000}, {65535, 1}, {INT_MAX, INT_MAX}};
+  for (const Size& t : targets)
+    for (const Size& p : pictures)
+      EXPECT_TRUE(FitsAndCentres(t.w, t.h, p.w, p.h)) << p.w << " x " << p.h << " in " << t.w << " x " << t.h;
+
+  // Random screens, of stray high bits too, painted into an area anywhere in
+  // a block of random bytes, with every pixel size, odd pitches, colour
+  // masks or none, at placements of every kind; then damage anywhere, or
+  // nowhere, repainted. Each round has its own seed, printed on failure.
+  constexpr int Guard = 64;
+  const uint32_t masksOf[][3] = {{0, 0, 0},
+                                 {0xE0, 0x1C, 0x03},
+                                 {0xF800, 0x07E0, 0x001F},
+                                 {0xFF0000, 0xFF00, 0xFF},
+                                 {0x3FF00000, 0xFFC00, 0x3FF}};
+  const int extremes[] = {INT_MIN, -2000000000, -65536, 65535, 2000000000, INT_MAX};
+  for (unsigned seed = 1; seed <= 3000; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    auto between = [&](long long low, long long high) {  // low .. high, both included
+      return static_cast<int>(low + static_cast<long long>(random() % static_cast<uint64_t>(high - low + 1)));
+    };
+    auto extreme = [&] { return extremes[random() % std::size(extremes)]; };
+
+    // Now and then a large screen of one colour, whose sums need 64 bits
+    // when scaled down, or one as wide as a screen may be to be scaled down,
+    // or wider.
+    int sw = between(1, 24), sh = between(1, 18);
+    bool uniform = random() % 4 == 0;
+    switch (random() % 150) {
+      case 0: sw = between(1500, 2000), sh = between(1000, 1200), uniform = true; break;
+      case 1: sw = between(65535, 65536), sh = between(1, 2); break;
+      default: break;
+    }
+    const auto only = static_cast<uint8_t>(random());
+    std::vector<uint8_t> screen(static_cast<size_t>(sw) * sh);
+    for (uint8_t& p : screen) p = uniform ? only : static_cast<uint8_t>(random());
+
+    const int bpp = between(1, 4);
+    int width = between(1, 48), height = between(1, 36);
+    if (random() % 150 == 0) width = 65535, height = between(1, 3);  // the widest window
+    const int pitch = width * bpp + between(0, 9);
+    std::vector<uint8_t> memory(static_cast<size_t>(pitch) * height + size_t{2} * Guard);
+    for (uint8_t& b : memory) b = static_cast<uint8_t>(random());
+    PixelRect a{between(0, width - 1), between(0, height - 1), 0, 0};
+    a.width = random() % 3 == 0 ? width - a.x : between(1, width - a.x);  // often at the edges
+    a.height = random() % 3 == 0 ? height - a.y : between(1, height - a.y);
+    const long long origin = Guard + static_cast<long long>(a.y) * pitch + static_cast<long long>(a.x) * bpp;
+    const bool masked = random() % 3 != 0;
+    const uint32_t* m = masksOf[masked ? (bpp == 4 && random() % 2 ? 4 : bpp) : 0];
+    const PixelTarget target{memory.data() + origin, a.width, a.height, pitch, bpp, m[0], m[1], m[2]};
+    SCOPED_TRACE(testing::Message() << sw << " x " << sh << " screen into " << a.width << " x " << a.height
+                                    << " at " << a.x << "," << a.y << " of " << width << " x " << height
+                                    << ", " << bpp << " bytes a pixel, pitch " << pitch);
+    ASSERT_TRUE(FitsAndCentres(a.width, a.height, sw, sh));
+
+    // Colours as a display maps them: 8-bit channels through the masks.
+    const uint32_t keep = bpp == 4 ? 0xFFFFFFFFu : (1u << (8 * bpp)) - 1;
+    uint32_t values[16];
+    for (uint32_t& v : values) {
+      v = static_cast<uint32_t>(random()) & keep;
+      if (!masked) continue;
+      v = 0;
+      for (int i = 0; i < 3; ++i) {
+        const int shift = std::countr_zero(m[i]);
+        v |= static_cast<uint32_t>((uint64_t{random() % 256} * (m[i] >> shift) + 127) / 255) << shift;
+      }
+    }
+    const uint32_t black = static_cast<uint32_t>(random()) & keep;
+
+    Placement at{};
+    const bool whole = random() % 8 == 0;
+    switch (whole ? 0 : random() % 4) {
+      case 0: at = FitPicture(a.width, a.height, sw, sh); break;
+      case 1: at = CentrePicture(a.width, a.height, sw, sh, between(1, 4)); break;
+      case 2: at = {between(1, 5), between(-6LL * sw, a.width + 5), between(-6LL * sh, a.height + 5)}; break;
+      default:
+        at = {0, between(-30, a.width + 5), between(-30, a.height + 5), between(1, 80), between(1, 60)};
+    }
+    if (!whole && random() % 16 == 0) at.left = extreme();
+    if (!whole && random() % 16 == 0) at.top = extreme();
+    if (!whole && at.scale == 0 && random() % 16 == 0) at.width = std::max(extreme(), 1);
+    if (!whole && at.scale > 0 && random() % 32 == 0) at.scale = std::max(extreme(), 1);
+    SCOPED_TRACE(testing::Message() << "scale " << at.scale << " at " << at.left << "," << at.top << " ("
+                                    << at.width << " x " << at.height << ")");
+
+    // Where the whole picture lands in the target.
+    const long long pictureW = at.scale > 0 ? static_cast<long long>(sw) * at.scale : at.width;
+    const long long pictureH = at.scale > 0 ? static_cast<long long>(sh) * at.scale : at.height;
+    const long long x1 = std::max<long long>(at.left, 0), y1 = std::max<long long>(at.top, 0);
+    const long long x2 = std::min(at.left + pictureW, static_cast<long long>(a.width));
+    const long long y2 = std::min(at.top + pictureH, static_cast<long long>(a.height));
+    PixelRect landed{0, 0, 0, 0};
+    if (x1 < x2 && y1 < y2 && (at.scale > 0 || (sw <= 65535 && sh <= 65535)))
+      landed = {static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 - x1),
+                static_cast<int>(y2 - y1)};
+    auto pixel = [&](long long x, long long y) {
+      uint32_t v = 0;
+      std::memcpy(&v, target.pixels + y * pitch + x * bpp, bpp);  // a little-endian host
+      return v;
+    };
+    auto inside = [](const PixelRect& r, long long x, long long y) {
+      return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+    };
+
+    const std::vector<uint8_t> blank = memory;
+    if (whole) {
+      PaintWholeTarget(target, screen.data(), sw, sh, values, black);
+      ASSERT_TRUE(ChangedOnlyIn(blank, memory, origin, target, {0, 0, a.width, a.height}));
+      for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+          if (!inside(landed, x, y)) {
+            ASSERT_EQ(pixel(x, y), black) << "margin pixel " << x << "," << y;
+          }
+    }
+    const std::vector<uint8_t> margins = memory;
+    const PixelRect all = PaintPicture(target, at, screen.data(), sw, sh, {0, 0, sw, sh}, values);
+    ASSERT_TRUE(ChangedOnlyIn(margins, memory, origin, target, all));
+    if (whole) {
+      ASSERT_TRUE(memory == margins) << "PaintWholeTarget painted another picture";
+    }
+    ASSERT_EQ(all.width > 0, landed.width > 0);
+    if (landed.width > 0) {
+      ASSERT_EQ(all.x, landed.x);
+      ASSERT_EQ(all.y, landed.y);
+      ASSERT_EQ(all.width, landed.width);
+      ASSERT_EQ(all.height, landed.height);
+    }
+    // Whole scales are exact blocks; a screen of one colour is that colour
+    // scaled down too, however its pixels are weighed.
+    for (int y = landed.y; y < landed.y + landed.height && (at.scale > 0 || uniform); ++y)
+      for (int x = landed.x; x < landed.x + landed.width; ++x) {
+        const long long sx = at.scale > 0 ? (x - static_cast<long long>(at.left)) / at.scale : 0;
+        const long long sy = at.scale > 0 ? (y - static_cast<long long>(at.top)) / at.scale : 0;
+        ASSERT_EQ(pixel(x, y), values[screen[sy * sw + sx] & 15] & keep) << "pixel " << x << "," << y;
+      }
+
+    // Damage anywhere: over the edges, outside, empty, or at the extremes.
+    PixelRect damage{between(-sw, 2LL * sw), between(-sh, 2LL * sh), between(-3, 2LL * sw),
+                     between(-3, 2LL * sh)};
+    if (random() % 16 == 0) damage.x = extreme();
+    if (random() % 16 == 0) damage.width = extreme();
+    if (random() % 16 == 0) damage.y = extreme(), damage.height = extreme();
+    const long long dx1 = std::max(damage.x, 0), dy1 = std::max(damage.y, 0);
+    const long long dx2 =
+        std::min(static_cast<long long>(damage.x) + damage.width, static_cast<long long>(sw));
+    const long long dy2 =
+        std::min(static_cast<long long>(damage.y) + damage.height, static_cast<long long>(sh));
+    for (long long y = dy1; y < dy2; ++y)
+      for (long long x = dx1; x < dx2; ++x) screen[y * sw + x] = static_cast<uint8_t>(random());
+    const std::vector<uint8_t> old = memory;
+    const PixelRect r = PaintPicture(target, at, screen.data(), sw, sh, damage, values);
+    SCOPED_TRACE(testing::Message() << "damage " << damage.width << " x " << damage.height << " at "
+                                    << damage.x << "," << damage.y);
+    ASSERT_TRUE(ChangedOnlyIn(old, memory, origin, target, r));
+    if (dx1 >= dx2 || dy1 >= dy2) {
+      ASSERT_EQ(r.width, 0);
+    }
+    if (r.width > 0) {
+      ASSERT_TRUE(inside(landed, r.x, r.y) && inside(landed, r.x + r.width - 1, r.y + r.height - 1));
+    }
+    const std::vector<uint8_t> patched = memory;
+    PaintPicture(target, at, screen.data(), sw, sh, {0, 0, sw, sh}, values);
+    ASSERT_TRUE(memory == patched) << "the damage left a stale pixel";
+  }
 }
 
 }  // namespace
