@@ -318,6 +318,63 @@ TEST(PngSnapshotTest, ASignalDuringTheWriteLeavesNoTemporaryFile) {
   }
 }
 
+TEST(PngSnapshotTest, ALinkToTheFolderTurnedDuringTheWriteLeavesNoTemporaryFile) {
+  // "current" names folder a when the write starts and b before it ends, as
+  // a link that a release or a rotation turns: the picture still goes where
+  // the path led at the start, and no temporary file stays in a.
+  TempFolder folder;
+  fs::create_directory(folder / "a");
+  fs::create_directory(folder / "b");
+  Put(folder / "a/shot.png", "an older picture");
+  Put(folder / "b/shot.png", "an older picture");
+  fs::create_symlink("a", folder / "current");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string error;
+    _exit(WritePngSnapshot(folder / "current/shot.png", Noise(2400, 1600), error) ? 0 : 1);
+  }
+  bool seen = false;
+  for (int i = 0; i < 20000 && !seen; ++i) {
+    for (const auto& entry : fs::directory_iterator(folder / "a"))
+      seen = seen || entry.path().filename() != "shot.png";
+    if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  EXPECT_TRUE(seen) << "no temporary file was ever seen";
+  fs::create_symlink("b", folder / "turned");
+  fs::rename(folder / "turned", folder / "current");
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder / "a"), fs::directory_iterator{}), 1)
+      << "a temporary file was left";
+  IndexedImage back;
+  std::string error;
+  EXPECT_TRUE(ReadPngSnapshot(folder / "a/shot.png", back, error)) << error;
+  EXPECT_EQ(Contents(folder / "b/shot.png"), "an older picture");
+}
+
+TEST(PngSnapshotTest, APathAsLongAsTheSystemTakesWorks) {
+  // The temporary file's name is longer than a one-letter target's: made
+  // beside it by a path, it would be past the longest path there is.
+  TempFolder folder;
+  const long longest = pathconf(folder.path().c_str(), _PC_PATH_MAX);  // with its closing NUL
+  ASSERT_GT(longest, static_cast<long>(folder.path().size()) + 64);
+  const size_t want = static_cast<size_t>(longest) - 1 - 2;  // the folder's length, for "/s" after it
+  std::string deep = folder.path();
+  while (deep.size() < want) {
+    const size_t left = want - deep.size();
+    deep += "/" + std::string(left > 201 ? 100 : left - 1, 'd');
+  }
+  fs::create_directories(deep);
+  const std::string path = deep + "/s";
+  ASSERT_EQ(path.size(), static_cast<size_t>(longest) - 1);
+  std::string error;
+  ASSERT_TRUE(WritePngSnapshot(path, Fixture(), error)) << error;
+  ASSERT_TRUE(WritePngSnapshot(path, Fixture(), error)) << error;  // over the old one
+  EXPECT_EQ(std::distance(fs::directory_iterator(deep), fs::directory_iterator{}), 1);
+}
+
 TEST(PngSnapshotTest, AWriteThatRunsOutOfRoomKeepsTheOldFile) {
   // The limit on file size makes the disk "full" after 2 KB: writes beyond
   // it fail as they would on a full disk.

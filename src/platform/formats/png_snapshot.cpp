@@ -5,13 +5,14 @@
 #include <png.h>       // libpng
 #include <signal.h>    // holding signals back while a temporary file exists
 #include <sys/stat.h>  // lstat, fchmod, umask
-#include <unistd.h>    // fsync, close, unlink, readlink, fchown
+#include <unistd.h>    // fsync, close, unlinkat, readlink, fchown
 
 #include <cerrno>   // errno
 #include <csetjmp>  // libpng reports errors by longjmp
-#include <cstdio>   // FILE, rename, open_memstream
-#include <cstdlib>  // mkostemp, free
+#include <cstdio>   // FILE, renameat, open_memstream
+#include <cstdlib>  // free
 #include <cstring>  // strerror
+#include <ctime>    // clock_gettime, for the temporary file's name
 #include <utility>  // move
 
 namespace {
@@ -121,10 +122,10 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-void SyncFolder(const std::string& folder) {
+void SyncFolder(int folder) {
   // So that the rename itself survives a crash; a folder that cannot be
   // opened for this costs only that.
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   fsync(fd);
   close(fd);
@@ -245,7 +246,7 @@ void TakeOverMode(int fd, const Target& target) {
   if (!target.exists) {
     const mode_t mask = umask(0);
     umask(mask);
-    fchmod(fd, 0666 & ~mask);  // mkstemp made it private
+    fchmod(fd, 0666 & ~mask);  // MakeTemporary made it private
     return;
   }
   const struct stat& old = target.status;
@@ -276,28 +277,50 @@ bool EncodeAndClose(FILE* file, const IndexedImage& image, bool sync, std::strin
   return ok;
 }
 
-// A temporary file beside the target, then a rename over it. Signals are
-// held by the caller.
-bool WriteByRename(const Target& target, int fd, const std::string& temporary, const IndexedImage& image,
-                   std::string& error) {
+// A new file of its own in `folder`, as mkostemp makes one, with its name
+// in `name`; -1 with errno when none can be made. O_EXCL makes it new
+// whatever the name, so the name need only be unlikely to be taken.
+int MakeTemporary(int folder, std::string& name) {
+  constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  uint64_t state = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 30) ^
+                   (static_cast<uint64_t>(getpid()) << 44);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = ".deskclock-";
+    for (int i = 0; i < 6; ++i) {
+      state = state * 6364136223846793005u + 1442695040888963407u;
+      name += Letters[(state >> 33) % (sizeof Letters - 1)];
+    }
+    const int fd = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// The temporary file `temporary` in `folder`, open at `fd`, gets the
+// picture and then takes the place of `name` there. Signals are held by the
+// caller.
+bool WriteByRename(const Target& target, int folder, const std::string& name, int fd,
+                   const std::string& temporary, const IndexedImage& image, std::string& error) {
   TakeOverMode(fd, target);
   FILE* file = fdopen(fd, "wb");
   if (file == nullptr) {
     error = std::strerror(errno);
     close(fd);
-    unlink(temporary.c_str());
+    unlinkat(folder, temporary.c_str(), 0);
     return false;
   }
   bool ok = EncodeAndClose(file, image, true, error);
-  if (ok && std::rename(temporary.c_str(), target.path.c_str()) != 0) {
+  if (ok && renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
     ok = false;
     error = std::strerror(errno);
   }
   if (!ok) {
-    unlink(temporary.c_str());
+    unlinkat(folder, temporary.c_str(), 0);
     return false;
   }
-  SyncFolder(FolderOf(target.path));
+  SyncFolder(folder);
   return true;
 }
 
@@ -383,19 +406,35 @@ bool WritePngSnapshot(const std::string& path, const IndexedImage& image, std::s
   Target target;
   error = ResolveTarget(path, target);
   if (!error.empty()) return false;
-  // A short name of its own, so that the longest name the folder takes
-  // still works for the target.
-  const size_t slash = target.path.rfind('/');
-  std::string temporary =
-      (slash == std::string::npos ? std::string() : target.path.substr(0, slash + 1)) + ".deskclock-XXXXXX";
-  const HeldSignals held;
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd >= 0) return WriteByRename(target, fd, temporary, image, error);
-  const int reason = errno;
-  if (target.exists && MayWriteInPlace(reason, FolderOf(target.path)))
-    return WriteInPlace(target, image, error);
-  error = std::string("its folder takes no new file: ") + std::strerror(reason);
-  return false;
+  // The temporary file is made, renamed and removed through the folder
+  // opened once: were a link on the way to it turned elsewhere meanwhile,
+  // the paths would name another folder, the rename would miss and the
+  // temporary file would stay behind. Named from the folder, it also has a
+  // short name of its own, so that the longest name and the longest path
+  // the system takes still work for the target.
+  const std::string folderPath = FolderOf(target.path);
+  const std::string name = target.path.substr(target.path.rfind('/') + 1);  // npos + 1 is 0
+  const int folder = open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  bool written = false;
+  {
+    const HeldSignals held;
+    std::string temporary;
+    const int fd = MakeTemporary(folder, temporary);
+    const int reason = errno;
+    if (fd >= 0) {
+      written = WriteByRename(target, folder, name, fd, temporary, image, error);
+    } else if (target.exists && MayWriteInPlace(reason, folderPath)) {
+      written = WriteInPlace(target, image, error);
+    } else {
+      error = std::string("its folder takes no new file: ") + std::strerror(reason);
+    }
+  }
+  close(folder);
+  return written;
 }
 
 bool WritePngToStandardOutput(const IndexedImage& image, std::string& error) {
