@@ -30,6 +30,11 @@ mkfifo "$work/pipe"
 to_read_only() { "$@" 1<"$work/read-only"; }
 # shellcheck disable=SC2317
 to_closed() { "$@" 1>&-; }
+# With standard input closed as well, the first two descriptors the program
+# opens for itself would be 0 and 1, and what it means for standard output
+# would go there instead.
+# shellcheck disable=SC2317
+to_closed_with_input() { "$@" 0<&- 1>&-; }
 # A pipe whose reader has gone: with SIGPIPE ignored the write fails with
 # EPIPE, which must be reported, not taken for success. The FIFO is held
 # open for reading only while its writing end opens.
@@ -45,11 +50,16 @@ for flag in --help --version; do
     to_read_only "$clock" "$flag"
   check "$flag to a closed standard output" 1 "deskclock: write error: Bad file descriptor" \
     to_closed "$clock" "$flag"
+  check "$flag to a closed standard output, input closed too" 1 "deskclock: write error: Bad file descriptor" \
+    to_closed_with_input "$clock" "$flag"
   check "$flag to a broken pipe" 1 "deskclock: write error: Broken pipe" to_broken_pipe "$clock" "$flag"
 done
 check "--snapshot - to a file open for reading only" 1 \
   "deskclock: cannot write the snapshot to standard output: Bad file descriptor" \
   to_read_only "$clock" --snapshot - --at '2025-06-21 10:08:36'
+check "--snapshot - to a closed standard output, input closed too" 1 \
+  "deskclock: cannot write the snapshot to standard output: Bad file descriptor" \
+  to_closed_with_input "$clock" --snapshot - --at '2025-06-21 10:08:36'
 
 # Written where it may be, the picture is the same as a file's.
 "$clock" --snapshot "$work/file.png" --at '2025-06-21 10:08:36' || fail "--snapshot FILE"

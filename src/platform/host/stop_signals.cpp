@@ -91,6 +91,14 @@ void InstallStopSignals() {
   installed = 1;
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) == 0) {
+    // Started with standard input or output closed, the program would get
+    // them for the pipe, and what it prints would go into it, not fail.
+    for (int& end : ends) {
+      if (end > STDERR_FILENO) continue;
+      const int above = fcntl(end, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+      close(end);
+      end = above;
+    }
     wakeRead = ends[0];
     wakeWrite = ends[1];
     fcntl(wakeWrite, F_SETFL, fcntl(wakeWrite, F_GETFL) | O_NONBLOCK);  // the handler never blocks
