@@ -5,7 +5,8 @@
 #   given_window  a plain window the test makes: the picture, the events the
 #                 clock asks for, keys and clicks left alone, resizes (a
 #                 preview pane among them), the window destroyed
-#   sigterm       SIGTERM ends the clock at once; the window stays as it was
+#   sigterm       SIGTERM ends the clock at once, of that signal; the window
+#                 stays as it was
 #   root          -root draws on the root window, or in XSCREENSAVER_WINDOW
 #   no_window     a window that does not exist: exit 1, silently
 #   two_monitors  -root on Xorg's two monitors: a clock on each; one monitor
@@ -148,13 +149,23 @@ case "$name" in
     ;;
 
   sigterm)
+    # At any moment of a second the clock dies of SIGTERM at once, well
+    # before the 200 ms after which a timer ends a clock that nothing woke.
     make_window 100 100 800 600
-    start_clock --window-id "$window" --at "$at"
-    expect_shows "an 800 x 600 window" 10 "100,100,800,600"
-    kill -TERM "$clock_pid"
-    ended_within 1000 || fail "SIGTERM did not end the clock within a second"
+    for _ in 1 2 3; do
+      start_clock --window-id "$window" --at "$at"
+      expect_shows "an 800 x 600 window" 10 "100,100,800,600"
+      sleep "0.$((RANDOM % 10))"
+      t0=$(date +%s%N)
+      kill -TERM "$clock_pid"
+      ended_within 1000 || fail "SIGTERM did not end the clock within a second"
+      took=$((($(date +%s%N) - t0) / 1000000))
+      [ "$(cat "$work/rc")" = 143 ] || fail "SIGTERM: exit code $(cat "$work/rc"), not 143"
+      [ "$took" -lt 150 ] || fail "SIGTERM ended the clock after $took ms, not at once"
+      echo "SIGTERM ended the clock after $took ms"
+    done
     xwininfo -id "$window" | grep -q 'Map State: IsViewable' || fail "the clock left its window unmapped"
-    echo "SIGTERM ended the clock (code $(cat "$work/rc")); the window is still mapped"
+    echo "the window is still mapped"
     ;;
 
   root)

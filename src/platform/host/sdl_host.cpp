@@ -453,6 +453,11 @@ int WakeOnStopSignals(void*) {
 }
 
 void StartStopWaker() {
+  // In a given window the event would not wake the wait: SDL sends its
+  // wake-up to the window, and X hands that to the window's owner, never to
+  // this clock. Nor is there anything of the clock's there to close first:
+  // the handler ends it at once.
+  if (host.options.givenWindow) return;
   if (stopEventType == 0) stopEventType = SDL_RegisterEvents(1);
   if (stopEventType != static_cast<Uint32>(-1))
     stopWaker = SDL_CreateThread(WakeOnStopSignals, "deskclock-stop", nullptr);
