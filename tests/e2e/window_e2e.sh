@@ -141,6 +141,26 @@ case "$name" in
     expect_quiet
     ;;
 
+  signal_closing)
+    # A signal that comes as the clock closes after a key is not lost: once
+    # the window is closed the clock dies of it. gdb holds the clock where
+    # the closing starts and delivers SIGTERM there.
+    need gdb
+    start_x
+    # shellcheck disable=SC2016  # gdb's own variables, for gdb to expand
+    gdb -q -batch -ex 'handle SIGTERM nostop noprint pass' -ex 'tbreak CloseGraph' -ex run -ex 'signal SIGTERM' \
+      -ex 'printf "exit %d, signal %d\n", $_isvoid($_exitcode) ? -1 : $_exitcode, $_isvoid($_exitsignal) ? -1 : $_exitsignal' \
+      --args "$clock" >"$work/gdb" 2>&1 &
+    gdb_pid=$!
+    pids+=("$gdb_pid")
+    "$probe" wait-drawn 8000 >/dev/null || fail "the picture never showed: $(grep -v '^\[' "$work/gdb" | head -c 300)"
+    xdotool key a
+    wait "$gdb_pid"
+    grep -q 'hit Temporary breakpoint' "$work/gdb" || fail "gdb never held the clock: $(head -c 300 "$work/gdb")"
+    result=$(grep -E '^exit -?[0-9]+, signal -?[0-9]+$' "$work/gdb")
+    [ "$result" = "exit -1, signal 15" ] || fail "SIGTERM while closing: ${result:-no result}, expected signal 15"
+    ;;
+
   signal_connecting)
     # Waiting for a display that never answers.
     start_silent_x

@@ -658,6 +658,9 @@ void Close() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (host.ctrlHeld) SetCtrlHeld(false);
   host.ctrlHeld = false;
+  // A signal noted after the run loop's last look (the clock was ending of
+  // a key) is not lost: with the screen closed, the clock dies of it.
+  if (const int signal = PendingStopSignal(); signal != 0) DieOfSignal(signal);
 }
 
 // The largest whole scale at which the window, with the frame the window
