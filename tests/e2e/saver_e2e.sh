@@ -238,10 +238,17 @@ case "$name" in
     [ "${#as_user[@]}" -gt 0 ] && chown -R nobody "$home"
     saver() { "${as_user[@]}" env HOME="$home" "$@"; }
     saver xscreensaver -no-splash >"$work/xscreensaver.log" 2>&1 &
-    pids+=("$!")
-    # The daemon answers once it has started.
-    for _ in $(seq 100); do saver xscreensaver-command -time >/dev/null 2>&1 && break; sleep 0.1; done
-    saver xscreensaver-command -activate >/dev/null 2>&1 || fail "xscreensaver-command -activate failed"
+    daemon=$!
+    pids+=("$daemon")
+    # The daemon answers once it has started: seconds on a machine busy
+    # with builds, so it is given 30 while it lives.
+    for _ in $(seq 300); do
+      saver xscreensaver-command -time >/dev/null 2>&1 && break
+      kill -0 "$daemon" 2>/dev/null || fail "XScreenSaver ended: $(tail -n 5 "$work/xscreensaver.log")"
+      sleep 0.1
+    done
+    saver xscreensaver-command -activate >"$work/command.log" 2>&1 ||
+      fail "xscreensaver-command -activate failed: $(tail -n 3 "$work/command.log") $(tail -n 5 "$work/xscreensaver.log")"
     hack_pid=
     for _ in $(seq 100); do
       hack_pid=$(pgrep -f "^$hack -root" | head -n 1)
