@@ -16,7 +16,9 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1 || {
+# Under a strict umask, as on a hardened machine: what the package installs
+# must not depend on who built it.
+(umask 077 && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work") >"$work/cpack.log" 2>&1 || {
   cat "$work/cpack.log"
   exit 1
 }
@@ -45,6 +47,10 @@ for path in "${expected[@]}"; do
   grep -qE " ${path//./\\.}\$" <<<"$contents" || fail "$path is not in the package"
 done
 grep -qE '^-rwxr-xr-x .* \./usr/bin/deskclock$' <<<"$contents" || fail "usr/bin/deskclock is not executable"
+# Every entry root's, and each a folder, a file or a link that every user
+# may read: a folder the install makes 0700 hides what is in it.
+odd=$(grep -vE '^(drwxr-xr-x|-rw-r--r--|-rwxr-xr-x|lrwxrwxrwx) root/root ' <<<"$contents" || true)
+[ -z "$odd" ] || fail "entries with another mode or owner:"$'\n'"$odd"
 # The screen savers' entries: XScreenSaver's hack is the program itself,
 # xsecurelock's saver a script that runs it.
 grep -qE '^lrwxrwxrwx .* \./usr/libexec/xscreensaver/deskclock -> \.\./\.\./bin/deskclock$' <<<"$contents" ||
