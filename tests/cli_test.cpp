@@ -232,7 +232,12 @@ TEST_F(CliTest, BadUsageNamesTheProblemOnOneLineAndExits2) {
       {{"--at", "\x1b]0;pwned\x07"}, "--at: '\\x1b]0;pwned\\x07' is not a date"},
       {{"--frobnicate=\r\x1b[1A"}, "unknown option '--frobnicate=\\r\\x1b[1A'"},
       {{std::string(300, '\t')}, "unexpected argument '\\t\\t"},
-      {{"--window=\x1b[2J"}, "--window = \\x1b[2J"},  // CLI11's own message
+      {{"--window=\x1b[2J"}, "--window takes no value: '--window=\\x1b[2J'"},
+      {{"--list-displays=0"}, "--list-displays takes no value"},  // not a live run
+      {{"--root=0"}, "--root takes no value"},
+      {{"--help=1"}, "--help takes no value"},
+      {{"--list-displays", "--scale", "banana"}, "--scale makes no sense with --list-displays"},
+      {{"--snapshot", shot, "--list-displays"}, "--snapshot makes no sense with --list-displays"},
       {{"--window-id"}, "--window-id"},
       {{"--window-id", "0"}, "--window-id: 0 is no window"},
       {{"-window-id", "0x0"}, "--window-id: 0 is no window"},
@@ -246,10 +251,14 @@ TEST_F(CliTest, BadUsageNamesTheProblemOnOneLineAndExits2) {
       {{"--window-id", "99999999999999999999999"}, "too large for a window id"},
       {{"--window-id", "0x10", "--root"}, "--window-id and --root each name a window"},
       {{"-root", "--window"}, "--window makes no sense with --root"},
+      {{"--window", "-root"}, "--window makes no sense with --root"},
       {{"--window-id", "7", "--scale", "1"}, "--scale makes no sense with --window-id"},
       {{"--root", "--scale", "9"}, "--scale makes no sense with --root"},
       {{"--snapshot", shot, "-root"}, "--root makes no sense with --snapshot"},
       {{"--", "-root"}, "'-root'"},  // after "--" a saver's option is an argument like any
+      // An option's value is taken as typed, even one that looks like a saver's option.
+      {{"--theme", "-root"}, "--theme: '-root' is not one of"},
+      {{"-window-id", "-window-id"}, "--window-id: '-window-id' is not a window id"},
       {{"-windowid", "7"}, "unknown option '-windowid'"},
   };
   for (const Case& c : cases) {
@@ -312,6 +321,7 @@ TEST_F(CliTest, DisplayPicksOneOfTheHostsDisplays) {
       {true, {"--display", "1"}, 0, 1, ""},
       {true, {"--window", "--display=1", "--scale", "2"}, 0, 1, ""},
       {true, {"--display", "01"}, 0, 1, ""},
+      {true, {"--display", "0000001"}, 0, 1, ""},
       {true,
        {"--display", "2"},
        2,

@@ -123,17 +123,47 @@ std::string ReadWindowId(const std::string& text, uint32_t& id) {
 
 namespace {
 
+// The option `word` names, when it is a long option without "=VALUE".
+const CLI::Option* LongOption(const CLI::App& app, std::string_view word) {
+  return word.starts_with("--") ? app.get_option_no_throw(std::string(word)) : nullptr;
+}
+
+// CLI11 takes the word after an option that needs a value as that value,
+// whatever it looks like.
+bool TakesValue(const CLI::Option* option) {
+  return option != nullptr && option->get_items_expected_min() > 0;
+}
+
 // Screen savers start their hacks with X11's single-dash options; they
 // mean the same as the long ones (before a "--", which ends the options).
-std::vector<const char*> WithLongSaverOptions(int argc, const char* const argv[]) {
+// An option's value is left as typed: "--snapshot -root" names a file.
+std::vector<const char*> WithLongSaverOptions(const CLI::App& app, int argc, const char* const argv[]) {
   std::vector<const char*> words(argv, argv + argc);
   for (size_t i = 1; i < words.size(); ++i) {
     const std::string_view word = words[i];
     if (word == "--") break;
     if (word == "-window-id") words[i] = "--window-id";
     if (word == "-root") words[i] = "--root";
+    if (TakesValue(LongOption(app, words[i]))) ++i;
   }
   return words;
+}
+
+// CLI11 reads "--flag=VALUE" as the flag set to VALUE, so that
+// "--list-displays=0" would start the clock and "--root=0" still draw in the
+// root window. The first flag given a value is refused, as GNU programs
+// refuse it; "" when there is none.
+std::string FlagGivenValue(const CLI::App& app, const std::vector<const char*>& words) {
+  for (size_t i = 1; i < words.size(); ++i) {
+    const std::string_view word = words[i];
+    if (word == "--") break;
+    const size_t equals = word.find('=');
+    const CLI::Option* option = LongOption(app, word.substr(0, equals));
+    if (equals != std::string_view::npos && option != nullptr && !TakesValue(option))
+      return std::string(word.substr(0, equals)) + " takes no value: " + Quoted(word);
+    if (equals == std::string_view::npos && TakesValue(option)) ++i;
+  }
+  return "";
 }
 
 // CLI11 lists unexpected arguments in its own order, "--" among them; name
@@ -253,7 +283,9 @@ void DeclareOptions(CLI::App& app, CommandLine& command, Typed& typed) {
 // Runs CLI11 over the arguments. Returns -1 when they parsed; otherwise the
 // exit code, after help, the version or a message.
 int ParseArguments(CLI::App& app, int argc, const char* const argv[], std::ostream& out, std::ostream& err) {
-  const std::vector<const char*> words = WithLongSaverOptions(argc, argv);
+  const std::vector<const char*> words = WithLongSaverOptions(app, argc, argv);
+  const std::string flagProblem = FlagGivenValue(app, words);
+  if (!flagProblem.empty()) return BadUsage(err, flagProblem);
   try {
     app.parse(static_cast<int>(words.size()), words.data());
   } catch (const CLI::CallForHelp&) {
@@ -340,7 +372,9 @@ std::string CheckDisplay(const Typed& typed, const LiveHost& host, CommandLine& 
   const std::string& text = typed.displayText;
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
     return "--display: " + Quoted(text) + " is not a display number (0, 1, ...)";
-  command.display = text.size() > 6 ? 1000000 : std::stoi(text);  // past any desktop's count
+  // Leading zeros count for nothing, as for --scale: "0000001" is 1.
+  const std::string digits = text.substr(std::min(text.find_first_not_of('0'), text.size() - 1));
+  command.display = digits.size() > 6 ? 1000000 : std::stoi(digits);  // past any desktop's count
   std::vector<DisplayInfo> displays;
   // A host that cannot tell leaves it to the opening of the screen.
   if (!host.Displays(displays)) return "";
@@ -457,7 +491,15 @@ int ParseCommandLine(int argc, const char* const argv[], const LiveHost& host, C
   DeclareOptions(app, command, typed);
   const int stop = ParseArguments(app, argc, argv, out, err);
   if (stop >= 0) return stop;
-  if (typed.listDisplays) return ListDisplays(host, out, err);
+  if (typed.listDisplays) {
+    // It prints and exits: whatever else was asked for would be dropped unseen.
+    for (const CLI::Option* option : app.get_options()) {
+      if (option->count() > 0 && option->get_name() != "--list-displays")
+        return BadUsage(
+            err, option->get_name() + " makes no sense with --list-displays, which only lists the displays");
+    }
+    return ListDisplays(host, out, err);
+  }
   for (const Check check : Checks) {
     const std::string problem = check(typed, host, command);
     if (!problem.empty()) return BadUsage(err, problem);
