@@ -25,12 +25,15 @@ fail() {
 need() { command -v "$1" >/dev/null || { echo "skipped: $1 is not installed"; exit 77; }; }
 
 # An X server of its own, on a display number it picks itself; $xvfb is its
-# process, DISPLAY names it.
+# process, DISPLAY names it. -noreset: by default the server resets when its
+# last client leaves, and drops a connection that is being made meanwhile,
+# so that the clock started just before a screenshot (xwd: a client that
+# comes and goes) could find no display.
 start_x() {  # [SCREEN, default 1280x1024x24]
   need Xvfb
   need xdotool
   rm -f "$work/display"  # a test may start one after another
-  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb=$!
   disown "$xvfb"  # its end is no job for this shell to report
   pids+=("$xvfb")
