@@ -345,8 +345,9 @@ std::string CheckGivenWindow(const Typed& typed, const LiveHost& /*host*/, Comma
 }
 
 // Decimal digits only, of any length, "010" being ten; 0 when `text` is
-// anything else. A value past a million fits no screen: `tooLarge`.
-int ReadScale(std::string_view text, bool& tooLarge) {
+// anything else. A value past a million fits no screen and names no display:
+// `tooLarge`, and the value is then just past it.
+int ReadDecimal(std::string_view text, bool& tooLarge) {
   constexpr int Ceiling = 1000000;
   tooLarge = false;
   int value = 0;
@@ -372,9 +373,9 @@ std::string CheckDisplay(const Typed& typed, const LiveHost& host, CommandLine& 
   const std::string& text = typed.displayText;
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
     return "--display: " + Quoted(text) + " is not a display number (0, 1, ...)";
-  // Leading zeros count for nothing, as for --scale: "0000001" is 1.
-  const std::string digits = text.substr(std::min(text.find_first_not_of('0'), text.size() - 1));
-  command.display = digits.size() > 6 ? 1000000 : std::stoi(digits);  // past any desktop's count
+  // Read as --scale is: "0000001" is 1, and a huge number past any desktop's count.
+  bool tooLarge = false;
+  command.display = ReadDecimal(text, tooLarge);
   std::vector<DisplayInfo> displays;
   // A host that cannot tell leaves it to the opening of the screen.
   if (!host.Displays(displays)) return "";
@@ -388,7 +389,7 @@ std::string CheckDisplay(const Typed& typed, const LiveHost& host, CommandLine& 
 std::string CheckScale(const Typed& typed, const LiveHost& host, CommandLine& command) {
   if (typed.scale->count() == 0) return "";
   bool tooLarge = false;
-  command.scale = ReadScale(typed.scaleText, tooLarge);
+  command.scale = ReadDecimal(typed.scaleText, tooLarge);
   const std::string shown = ShowScale(typed.scaleText);
   if (command.scale < 1) return "--scale: " + shown + " is not a whole number of 1 or more";
   const int largest = host.LargestScale(command.windowed, command.display);
