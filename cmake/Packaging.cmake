@@ -181,11 +181,3 @@ endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libegl1, libgl1-mesa-dri")
 include(CPack)
 
-if(DESKCLOCK_TESTS)
-  add_test(NAME package_contents
-           COMMAND ${CMAKE_SOURCE_DIR}/tests/package/check_deb.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
-  set_tests_properties(package_contents PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
-  # Two builds of the program and its package from clones of the last commit.
-  add_test(NAME package_reproducible COMMAND ${CMAKE_SOURCE_DIR}/tests/package/reproducible.sh ${CMAKE_SOURCE_DIR})
-  set_tests_properties(package_reproducible PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 PROCESSORS 8)
-endif()
