@@ -6,18 +6,18 @@
 #include <cerrno>     // why help could not be written
 #include <cstdlib>    // getenv: the screen saver's window; exit, for a scale refused late
 #include <cstring>    // strerror
-#include <ctime>      // mktime, time
+#include <ctime>      // time
 #include <memory>     // the help formatter
 #include <ostream>    // messages
 #include <vector>     // the displays listed
 
 #include "app/main_sequence.h"              // RunMainSequence
+#include "app/options.h"                    // the readers of the option values
 #include "app/quote.h"                      // Quoted, OneLine: the user's text in messages
 #include "platform/formats/png_snapshot.h"  // WritePngSnapshot, WritePngToStandardOutput
 #include "platform/graph/graph_host.h"      // SetDisplay
 #include "platform/host/services_host.h"    // SetBackend, SystemLocalTime
 #include "platform/host/snapshot_clock.h"   // SnapshotClock, MakeLocalTime
-#include "themes/themes.h"                  // the Set...Theme functions
 
 #ifndef DESKCLOCK_VERSION
 #define DESKCLOCK_VERSION "unknown"
@@ -27,101 +27,11 @@ namespace {
 
 constexpr const char* ProgramName = "deskclock";
 
-struct ThemeName {
-  const char* name;
-  void (*install)();
-};
-constexpr ThemeName Themes[] = {
-    {"red", SetRedTheme}, {"blue", SetBlueTheme}, {"magenta", SetMagentaTheme}, {"grey", SetGreyTheme}};
-
 // The theme the command line asked for, installed by the main sequence right
 // after the scene (RunMainSequence takes a plain function).
 int chosenTheme = 0;
 
-void InstallChosenTheme() {
-  if (chosenTheme >= 1 && chosenTheme <= 4) Themes[chosenTheme - 1].install();
-}
-
-bool IsDigits(const std::string& text, size_t from, size_t count) {
-  for (size_t i = from; i < from + count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-  }
-  return true;
-}
-
-// "YYYY-MM-DD HH:MM:SS", every field in full; "" when it is a real moment,
-// else what is wrong with it.
-std::string ParseMoment(const std::string& text, LocalTime& moment) {
-  if (text.size() != 19 || !IsDigits(text, 0, 4) || text[4] != '-' || !IsDigits(text, 5, 2) ||
-      text[7] != '-' || !IsDigits(text, 8, 2) || text[10] != ' ' || !IsDigits(text, 11, 2) ||
-      text[13] != ':' || !IsDigits(text, 14, 2) || text[16] != ':' || !IsDigits(text, 17, 2)) {
-    return Quoted(text) + " is not a date and time of the form 'YYYY-MM-DD HH:MM:SS'";
-  }
-  const int year = std::stoi(text.substr(0, 4)), month = std::stoi(text.substr(5, 2));
-  const int day = std::stoi(text.substr(8, 2));
-  const int hour = std::stoi(text.substr(11, 2)), minute = std::stoi(text.substr(14, 2));
-  const int second = std::stoi(text.substr(17, 2));
-  LocalTime probe{};
-  if (year < 1 || !MakeLocalTime(year, month, day, 0, 0, 0, probe)) {
-    return "there is no date " + text.substr(0, 10);
-  }
-  if (!MakeLocalTime(year, month, day, hour, minute, second, moment)) {
-    return "there is no time of day " + text.substr(11);
-  }
-  return "";
-}
-
-// The moment as seconds since the epoch in the local time zone; "" when the
-// zone has it, else why not (a moment skipped when the clocks went forward).
-std::string LocalEpochSeconds(const LocalTime& t, long long& seconds) {
-  std::tm fields{};
-  fields.tm_year = t.year - 1900;
-  fields.tm_mon = t.month - 1;
-  fields.tm_mday = t.day;
-  fields.tm_hour = t.hour;
-  fields.tm_min = t.minute;
-  fields.tm_sec = t.second;
-  fields.tm_isdst = -1;
-  const std::time_t epoch = std::mktime(&fields);
-  // mktime moves a skipped moment on, and its error value is a moment too:
-  // the way back to local time tells both apart from a real answer.
-  std::tm back{};
-  if (localtime_r(&epoch, &back) == nullptr || back.tm_year + 1900 != t.year || back.tm_mon + 1 != t.month ||
-      back.tm_mday != t.day || back.tm_hour != t.hour || back.tm_min != t.minute || back.tm_sec != t.second) {
-    return "the moment does not exist in the local time zone";
-  }
-  seconds = static_cast<long long>(epoch);
-  return "";
-}
-
-}  // namespace
-
-std::string ReadWindowId(const std::string& text, uint32_t& id) {
-  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const size_t from = hex ? 2 : 0;
-  uint64_t value = 0;
-  bool digits = text.size() > from;
-  for (size_t i = from; i < text.size() && digits; ++i) {
-    const char c = text[i];
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    digits = digit >= 0;
-    value = value * (hex ? 16 : 10) + static_cast<uint64_t>(std::max(digit, 0));
-    if (value > UINT32_MAX) break;
-  }
-  // A decimal id with a leading zero could be meant as octal: refused, not guessed.
-  if (!digits || (!hex && text.size() > 1 && text[0] == '0')) {
-    return Quoted(text) + " is not a window id (hex 0x... or decimal)";
-  }
-  if (value > UINT32_MAX) return Quoted(text) + " is too large for a window id";
-  if (value == 0) return "0 is no window";
-  id = static_cast<uint32_t>(value);
-  return "";
-}
-
-namespace {
+void InstallChosenTheme() { InstallTheme(chosenTheme); }
 
 // The option `word` names, when it is a long option without "=VALUE".
 const CLI::Option* LongOption(const CLI::App& app, std::string_view word) {
@@ -344,29 +254,6 @@ std::string CheckGivenWindow(const Typed& typed, const LiveHost& /*host*/, Comma
   return problem.empty() ? "" : "--root: XSCREENSAVER_WINDOW: " + problem;
 }
 
-// Decimal digits only, of any length, "010" being ten; 0 when `text` is
-// anything else. A value past a million fits no screen and names no display:
-// `tooLarge`, and the value is then just past it.
-int ReadDecimal(std::string_view text, bool& tooLarge) {
-  constexpr int Ceiling = 1000000;
-  tooLarge = false;
-  int value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return 0;
-    value = std::min(value * 10 + (c - '0'), Ceiling + 1);  // any longer number is as large
-    tooLarge = value > Ceiling;
-  }
-  return value;
-}
-
-// A short number, perhaps negative, is shown as typed; anything else quoted.
-std::string ShowScale(const std::string& text) {
-  const std::string_view digits = std::string_view(text).substr(text.starts_with('-') ? 1 : 0);
-  const bool number = !digits.empty() && digits.size() <= 12 &&
-                      digits.find_first_not_of("0123456789") == std::string_view::npos;
-  return number ? text : Quoted(text);
-}
-
 // Decimal digits only, and not past the host's count of displays.
 std::string CheckDisplay(const Typed& typed, const LiveHost& host, CommandLine& command) {
   if (typed.display->count() == 0) return "";
@@ -388,44 +275,30 @@ std::string CheckDisplay(const Typed& typed, const LiveHost& host, CommandLine& 
 
 std::string CheckScale(const Typed& typed, const LiveHost& host, CommandLine& command) {
   if (typed.scale->count() == 0) return "";
+  // Refused at once when it is not a number: a host asked for its largest
+  // scale may first have to connect to the display.
   bool tooLarge = false;
-  command.scale = ReadDecimal(typed.scaleText, tooLarge);
-  const std::string shown = ShowScale(typed.scaleText);
-  if (command.scale < 1) return "--scale: " + shown + " is not a whole number of 1 or more";
-  const int largest = host.LargestScale(command.windowed, command.display);
-  if (largest == 0) {
-    return "--scale: the screen is smaller than 640 x 480; without --scale the picture is shown scaled down "
-           "to fit";
-  }
-  if (largest > 0 && (tooLarge || command.scale > largest)) {
-    return "--scale: " + shown + " is too large; at most " + std::to_string(largest) + " fits this screen";
-  }
-  if (tooLarge) return "--scale: " + shown + " is too large";
-  return "";
+  if (ReadDecimal(typed.scaleText, tooLarge) < 1)
+    return ReadScale("--scale", typed.scaleText, -1, command.scale);
+  return ReadScale("--scale", typed.scaleText, host.LargestScale(command.windowed, command.display),
+                   command.scale);
 }
 
 std::string CheckAt(const Typed& typed, const LiveHost& /*host*/, CommandLine& command) {
   if (typed.at->count() == 0) return "";
-  const std::string problem = ParseMoment(typed.atText, command.at);
-  if (!problem.empty()) return "--at: " + problem;
+  std::string problem = ReadMoment("--at", typed.atText, command.at);
+  if (!problem.empty()) return problem;
   command.hasAt = true;
   // A snapshot is drawn from the fields alone; a live run counts on from a
   // real moment, which the local time zone must have.
-  if (typed.snapshot->count() == 0) {
-    const std::string zoneProblem = LocalEpochSeconds(command.at, command.atEpochSeconds);
-    if (!zoneProblem.empty()) return "--at: " + typed.atText + ": " + zoneProblem;
-  }
+  if (typed.snapshot->count() == 0)
+    return MomentInLocalZone("--at", typed.atText, command.at, command.atEpochSeconds);
   return "";
 }
 
 std::string CheckTheme(const Typed& typed, const LiveHost& /*host*/, CommandLine& command) {
   if (typed.theme->count() == 0) return "";
-  for (int i = 0; i < 4; ++i) {
-    if (typed.themeText == Themes[i].name) command.theme = i + 1;
-  }
-  if (command.theme == 0)
-    return "--theme: " + Quoted(typed.themeText) + " is not one of red, blue, magenta, grey";
-  return "";
+  return ReadTheme("--theme", typed.themeText, command.theme);
 }
 
 // In this order: the first problem found is the one reported.

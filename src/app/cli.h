@@ -10,6 +10,7 @@
 #include <string>   // the snapshot's path
 #include <vector>   // the displays a host lists
 
+#include "app/options.h"                  // ReadWindowId, with the other option readers
 #include "platform/host/sdl_host.h"       // DisplayInfo
 #include "platform/host/services_host.h"  // LocalTime
 
@@ -52,11 +53,6 @@ class LiveHost {
   // cannot tell (no display can be opened).
   virtual bool Displays(std::vector<DisplayInfo>& displays) const = 0;
 };
-
-// An X window id as screen savers pass it: hex with 0x, or decimal, within
-// 32 bits and not 0. Returns "" and sets `id` when `text` is one, else what
-// is wrong with it.
-std::string ReadWindowId(const std::string& text, uint32_t& id);
 
 // Reads the arguments. Returns -1 when the clock is to run; otherwise the
 // exit code: 0 after --help or --version (printed to `out`; 1 when `out`
