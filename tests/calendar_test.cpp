@@ -63,3 +63,28 @@ TEST(CalendarTest, LocalTimeFromEpochReadsTheLocalZone) {
   EXPECT_EQ(utc, (LocalTime{2000, 3, 1, 3, 1, 1, 1, 25}));
   EXPECT_EQ(cet, (LocalTime{2000, 3, 1, 3, 2, 1, 1, 0}));
 }
+
+// A clock that counts past 9999 stays on its last moment instead of a
+// five-digit year the panel would cut to four ("01.01.1000").
+TEST(CalendarTest, LocalTimeFromEpochStopsAtTheEndOf9999) {
+  const char* saved = std::getenv("TZ");
+  const std::string kept = saved != nullptr ? saved : "";
+  setenv("TZ", "UTC0", 1);
+  constexpr long long Year10000 = 253402300800;  // 10000-01-01 00:00:00 UTC
+  const LocalTime last = LocalTimeFromEpoch(Year10000 - 1, 500000000);
+  const LocalTime after = LocalTimeFromEpoch(Year10000, 0);
+  const LocalTime muchLater = LocalTimeFromEpoch(Year10000 + 400LL * 86400 * 366, 0);
+  setenv("TZ", "CET-1", 1);  // where 10000 begins an hour earlier
+  const LocalTime aheadOfUtc = LocalTimeFromEpoch(Year10000 - 1800, 0);
+  if (saved != nullptr)
+    setenv("TZ", kept.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+
+  const LocalTime lastMoment{9999, 12, 31, 5, 23, 59, 59, 99};
+  EXPECT_EQ(last, (LocalTime{9999, 12, 31, 5, 23, 59, 59, 50}));
+  EXPECT_EQ(after, lastMoment);
+  EXPECT_EQ(muchLater, lastMoment);
+  EXPECT_EQ(aheadOfUtc, lastMoment);
+}

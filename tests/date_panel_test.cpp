@@ -64,6 +64,11 @@ TEST(DatePanelTest, LinesAndTheirLeftEdges) {
       {2025, 3, 7, 6, "Friday  AM", 492, "07.03.2025", 493},
       {2025, 3, 8, 18, "Saturday  PM", 486, "08.03.2025", 493},
       {2025, 11, 12, 9, "Wednesday  AM", 483, "12.11.2025", 494},
+      // Years below 1000 in four digits, so 99 does not read as 1999.
+      {99, 5, 5, 10, "Tuesday  AM", 489, "05.05.0099", 493},
+      {1, 1, 1, 15, "Monday  PM", 492, "01.01.0001", 494},
+      {999, 12, 31, 8, "Tuesday  AM", 489, "31.12.0999", 494},
+      {9999, 12, 31, 23, "Friday  PM", 492, "31.12.9999", 494},
   };
   for (const Case& c : cases) {
     const std::vector<uint8_t> expected = LinesAlone(c.dayLine, c.dayLeft, c.date, c.dateLeft);

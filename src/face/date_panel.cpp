@@ -53,13 +53,23 @@ ShortText<4> TwoDigits(uint16_t value) {
   return text;
 }
 
+// The year in four digits: "0099" could not be read as 1999, as "99"
+// would. A four-digit year is as it always was.
+ShortText<4> FourDigits(uint16_t value) {
+  const ShortText<4> plain = Decimal<4>(value);
+  ShortText<4> text;
+  for (size_t i = plain.length; i < 4; ++i) text.Append("0");
+  text.Append(plain.View());
+  return text;
+}
+
 }  // namespace
 
 void ShowDate() {
   uint16_t year, month, day, dayOfWeek;
   GetDate(year, month, day, dayOfWeek);
 
-  const ShortText<4> yearText = Decimal<4>(year);
+  const ShortText<4> yearText = FourDigits(year);
   const ShortText<4> monthText = TwoDigits(month);
   const ShortText<4> dayText = TwoDigits(day);
   ShortText<10> dateText;

@@ -1,7 +1,7 @@
 #include "platform/host/services_host.h"
 
 #include <cstdlib>  // std::exit
-#include <ctime>    // clock_gettime, localtime_r
+#include <ctime>    // clock_gettime, localtime_r, tzset
 
 namespace {
 
@@ -24,6 +24,9 @@ bool ctrlHeld = false;
 LocalTime lastReading{}, readingBefore{};
 int readings = 0;
 
+constexpr int LastYear = 9999;
+constexpr LocalTime LastMoment{LastYear, 12, 31, 5, 23, 59, 59, 99};  // a Friday
+
 bool SameTimeOfDay(const LocalTime& a, const LocalTime& b) {
   return a.hour == b.hour && a.minute == b.minute && a.second == b.second;
 }
@@ -31,9 +34,23 @@ bool SameTimeOfDay(const LocalTime& a, const LocalTime& b) {
 }  // namespace
 
 LocalTime LocalTimeFromEpoch(long long seconds, long nanoseconds) {
+  // localtime_r reads the zone once and keeps it; tzset reads it again when
+  // it changed (with TZ unset, one stat of /etc/localtime), so that a clock
+  // left running follows a new zone within the second. Once a second is
+  // plenty, and costs nothing between readings.
+  static long long zoneCheckedAt = 0;
+  static bool zoneChecked = false;
+  if (!zoneChecked || seconds != zoneCheckedAt) {
+    tzset();
+    zoneChecked = true;
+    zoneCheckedAt = seconds;
+  }
   const auto t = static_cast<time_t>(seconds);
   tm local{};
   localtime_r(&t, &local);
+  // The date panel has four digits for the year: past the last moment of
+  // 9999 the clock stays on it rather than show a year it cannot write.
+  if (local.tm_year + 1900 > LastYear) return LastMoment;
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday,
           local.tm_hour,        local.tm_min,     local.tm_sec,  static_cast<int>(nanoseconds / 10000000)};
 }

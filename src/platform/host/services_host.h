@@ -42,5 +42,7 @@ void SetHaltHandler(void (*handler)(int code));
 // The local clock of the machine, as broken-down local time.
 LocalTime SystemLocalTime();
 // The moment `seconds` after the epoch and `nanoseconds` into that second,
-// as the local time zone has it.
+// as the local time zone has it now (a zone changed since the last second
+// is read again). Past 9999-12-31 23:59:59 it stays at that moment, the last
+// the date panel's four digits can show.
 LocalTime LocalTimeFromEpoch(long long seconds, long nanoseconds);
