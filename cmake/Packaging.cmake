@@ -82,11 +82,9 @@ deskclock_gzip(${DESKCLOCK_CHANGELOG} ${generated}/changelog.gz)
 
 # The icons. The largest is the clock's own picture, the dial cut square out
 # of a snapshot; below it a plain dial that reads at 16 pixels, where the
-# picture would blur. The window carries the plain dial at 32 pixels.
+# picture would blur (mkicon, defined with the window's own icon it draws).
 set(DESKCLOCK_ID io.github.deskclock.deskclock)  # AppStream id, desktop file and icon name
 set(DESKCLOCK_ICON_SIZES 16 24 32 48 64 128 256)
-add_executable(mkicon tools/mkicon.cpp)
-target_link_libraries(mkicon PRIVATE deskclock_png)
 set(icons "")
 foreach(size IN LISTS DESKCLOCK_ICON_SIZES)
   set(icon ${generated}/icons/${size}x${size}/${DESKCLOCK_ID}.png)
@@ -110,12 +108,6 @@ foreach(size IN LISTS DESKCLOCK_ICON_SIZES)
   list(APPEND icons ${icon})
   install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-add_custom_command(
-  OUTPUT ${generated}/window_icon.cpp
-  COMMAND mkicon source ${generated}/window_icon.cpp 32
-  DEPENDS mkicon
-  COMMENT "Drawing the window's icon")
-target_sources(deskclock_sdl PRIVATE ${generated}/window_icon.cpp)
 
 configure_file(data/${DESKCLOCK_ID}.metainfo.xml ${generated}/${DESKCLOCK_ID}.metainfo.xml @ONLY)
 add_custom_target(deskclock_data ALL DEPENDS ${icons} ${generated}/deskclock.6.gz ${generated}/changelog.gz)
