@@ -157,10 +157,7 @@ class Script {
   std::vector<Step> steps_;
 };
 
-const PaletteEntry* ThemeTable(int theme) {
-  const PaletteEntry* tables[] = {RedShades, BlueShades, MagentaShades, GreyShades};
-  return tables[theme - 1];
-}
+const PaletteEntry* ThemeTable(int theme) { return Themes[theme - 1].Shades; }
 
 TEST(RunLoopTest, EightDaysOfClockTimeWithEveryKindOfMissedMoment) {
   OpenClockScreen();
@@ -269,7 +266,7 @@ TEST(RunLoopTest, EightDaysOfClockTimeWithEveryKindOfMissedMoment) {
     const bool secondChanged = clock.now.second != secondBefore;
     if (secondChanged) shown = clock.now;
     if (step.ctrl)
-      for (int i = 0; i < (secondChanged ? 2 : 1); ++i) expectedTheme = expectedTheme % 4 + 1;
+      for (int i = 0; i < (secondChanged ? 2 : 1); ++i) expectedTheme = expectedTheme % ThemeCount + 1;
   };
   RunClock();
 

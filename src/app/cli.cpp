@@ -18,6 +18,7 @@
 #include "platform/graph/graph_host.h"      // SetDisplay
 #include "platform/host/services_host.h"    // SetBackend, SystemLocalTime
 #include "platform/host/snapshot_clock.h"   // SnapshotClock, MakeLocalTime
+#include "themes/themes.h"                  // InstallTheme, ThemeNames
 
 #ifndef DESKCLOCK_VERSION
 #define DESKCLOCK_VERSION "unknown"
@@ -172,8 +173,9 @@ void DeclareOptions(CLI::App& app, CommandLine& command, Typed& typed) {
                        ->type_name("FILE.png");
   typed.at = app.add_option("--at", typed.atText, "Use this local date and time instead of the clock")
                  ->type_name("'YYYY-MM-DD HH:MM:SS'");
-  typed.theme = app.add_option("--theme", typed.themeText, "Start in the red, blue, magenta or grey theme")
-                    ->type_name("NAME");
+  typed.theme =
+      app.add_option("--theme", typed.themeText, "Start in the " + ThemeNames(", ", " or ") + " theme")
+          ->type_name("NAME");
   typed.windowId = app.add_option("--window-id", typed.windowIdText,
                                   "Draw in the existing X window ID (hex 0x... or\n"
                                   "decimal), as a screen saver asks; keys and the\n"

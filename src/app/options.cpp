@@ -5,17 +5,9 @@
 
 #include "app/quote.h"                     // Quoted
 #include "platform/host/snapshot_clock.h"  // MakeLocalTime
-#include "themes/themes.h"                 // the Set...Theme functions
+#include "themes/themes.h"                 // ThemeNamed, ThemeNames
 
 namespace {
-
-struct ThemeName {
-  const char* name;
-  void (*install)();
-};
-constexpr ThemeName Themes[] = {
-    {"red", SetRedTheme}, {"blue", SetBlueTheme}, {"magenta", SetMagentaTheme}, {"grey", SetGreyTheme}};
-constexpr int ThemeCount = sizeof Themes / sizeof Themes[0];
 
 std::string Named(std::string_view name, const std::string& problem) {
   return std::string(name) + ": " + problem;
@@ -109,16 +101,9 @@ std::string MomentInLocalZone(std::string_view name, const std::string& text, co
 }
 
 std::string ReadTheme(std::string_view name, const std::string& text, int& theme) {
-  theme = 0;
-  for (int i = 0; i < ThemeCount; ++i) {
-    if (text == Themes[i].name) theme = i + 1;
-  }
-  if (theme == 0) return Named(name, Quoted(text) + " is not one of red, blue, magenta, grey");
+  theme = ThemeNamed(text);
+  if (theme == 0) return Named(name, Quoted(text) + " is not one of " + ThemeNames(", ", ", "));
   return "";
-}
-
-void InstallTheme(int theme) {
-  if (theme >= 1 && theme <= ThemeCount) Themes[theme - 1].install();
 }
 
 std::string ReadWindowId(const std::string& text, uint32_t& id) {

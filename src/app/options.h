@@ -36,10 +36,9 @@ std::string ReadMoment(std::string_view name, const std::string& text, LocalTime
 std::string MomentInLocalZone(std::string_view name, const std::string& text, const LocalTime& moment,
                               long long& seconds);
 
-// One of the theme names, as ThemeNumber counts them (red 1 ... grey 4).
+// One of the theme names, as ThemeNumber counts them (themes/themes.h);
+// InstallTheme installs the number.
 std::string ReadTheme(std::string_view name, const std::string& text, int& theme);
-// Installs theme 1-4 (ReadTheme's number); any other number does nothing.
-void InstallTheme(int theme);
 
 // An X window id as screen savers pass it: hex with 0x, or decimal, within
 // 32 bits and not 0. Returns "" and sets `id` when `text` is one, else what

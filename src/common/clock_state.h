@@ -16,7 +16,7 @@ extern int16_t TextColor;                   // numerals and date panel
 extern int16_t DateBackColor;               // dial and behind the date panel
 extern int16_t HandColor;                   // hour and minute hands
 extern int16_t SecondHandColor;             // second hand
-extern int16_t ThemeNumber;                 // 1 red, 2 blue, 3 magenta, 4 grey
+extern int16_t ThemeNumber;                 // theme installed last: Themes[ThemeNumber - 1]
 extern int16_t RightSideFill, AnchorFill;   // the ray tracer's switches
 
 // Rounds to the nearest integer, halves away from zero.

@@ -25,27 +25,45 @@ const PaletteEntry GreyShades[15] = {
     {58, 32, 32, 32}, {59, 29, 29, 29}, {60, 26, 26, 26}, {61, 23, 23, 23}, {62, 20, 20, 20},
 };
 
-namespace {
+const Theme Themes[ThemeCount] = {
+    {"red", "Red", RedShades},
+    {"blue", "Blue", BlueShades},
+    {"magenta", "Magenta", MagentaShades},
+    {"grey", "Grey", GreyShades},
+};
 
-void Install(int16_t number, const PaletteEntry (&table)[15]) {
-  ThemeNumber = number;
+void InstallTheme(int number) {
+  if (number < 1 || number > ThemeCount) return;
+  const PaletteEntry* table = Themes[number - 1].Shades;
+  ThemeNumber = static_cast<int16_t>(number);  // first, before any register
   for (int k = 1; k <= 14; ++k)
     SetRGBPalette(table[k].DacRegister, table[k].Red, table[k].Green, table[k].Blue);
 }
 
-}  // namespace
-
-void SetRedTheme() { Install(1, RedShades); }
-void SetBlueTheme() { Install(2, BlueShades); }
-void SetMagentaTheme() { Install(3, MagentaShades); }
-void SetGreyTheme() { Install(4, GreyShades); }
+void SetRedTheme() { InstallTheme(1); }
+void SetBlueTheme() { InstallTheme(2); }
+void SetMagentaTheme() { InstallTheme(3); }
+void SetGreyTheme() { InstallTheme(4); }
 
 void NextTheme() {
-  switch (ThemeNumber) {
-    case 1: SetBlueTheme(); break;
-    case 2: SetMagentaTheme(); break;
-    case 3: SetGreyTheme(); break;
-    case 4: SetRedTheme(); break;
-    default: break;  // no theme installed by us: leave the registers alone
+  // A number outside the table is no theme installed by us: leave the
+  // registers alone.
+  if (ThemeNumber < 1 || ThemeNumber > ThemeCount) return;
+  InstallTheme(ThemeNumber % ThemeCount + 1);
+}
+
+int ThemeNamed(std::string_view name) {
+  for (int i = 0; i < ThemeCount; ++i) {
+    if (name == Themes[i].Name) return i + 1;
   }
+  return 0;
+}
+
+std::string ThemeNames(std::string_view separator, std::string_view last) {
+  std::string names;
+  for (int i = 0; i < ThemeCount; ++i) {
+    if (i > 0) names += i == ThemeCount - 1 ? last : separator;
+    names += Themes[i].Name;
+  }
+  return names;
 }

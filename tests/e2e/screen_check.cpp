@@ -30,7 +30,7 @@
 
 #include "platform/formats/png_snapshot.h"  // ReadPngSnapshot
 #include "platform/host/picture.h"          // Intensity8, PaintWholeTarget
-#include "themes/themes.h"                  // the four theme tables
+#include "themes/themes.h"                  // the theme tables
 
 namespace {
 
@@ -52,8 +52,7 @@ bool ReadShot(const char* path, Shot& shot) {
 bool Shows(const uint8_t* p, Rgb8 c) { return p[0] == c.red && p[1] == c.green && p[2] == c.blue; }
 
 Rgb8 ThemeColour(int theme, int colour) {
-  static const PaletteEntry* const tables[] = {RedShades, BlueShades, MagentaShades, GreyShades};
-  const PaletteEntry& e = tables[theme - 1][colour];
+  const PaletteEntry& e = Themes[theme - 1].Shades[colour];
   return {Intensity8(e.Red), Intensity8(e.Green), Intensity8(e.Blue)};
 }
 
@@ -145,13 +144,13 @@ int Placed(const IndexedImage& snapshot, const Shot& shot, char** areas, int cou
   return differ == 0 ? 0 : 1;
 }
 
-int Theme(const IndexedImage& snapshot, const Shot& shot, int x0, int y0, int w, int h) {
+int WhichTheme(const IndexedImage& snapshot, const Shot& shot, int x0, int y0, int w, int h) {
   if (x0 < 0 || y0 < 0 || w < 1 || h < 1 || x0 + w > shot.width || y0 + h > shot.height) {
     std::printf("the part lies outside the screen\n");
     return 1;
   }
   // Which themes every pixel seen so far agrees with, bit t-1 for theme t.
-  unsigned agree = 0xF;
+  unsigned agree = (1u << ThemeCount) - 1;
   bool seen[16] = {};
   for (int y = y0; y < y0 + h; ++y) {
     for (int x = x0; x < x0 + w; ++x) {
@@ -167,7 +166,7 @@ int Theme(const IndexedImage& snapshot, const Shot& shot, int x0, int y0, int w,
         continue;
       }
       unsigned here = 0;
-      for (int t = 1; t <= 4; ++t) {
+      for (int t = 1; t <= ThemeCount; ++t) {
         if (Shows(p, ThemeColour(t, colour))) here |= 1u << (t - 1);
       }
       if (here == 0) {
@@ -184,7 +183,7 @@ int Theme(const IndexedImage& snapshot, const Shot& shot, int x0, int y0, int w,
       return 1;
     }
   }
-  for (int t = 1; t <= 4; ++t) {
+  for (int t = 1; t <= ThemeCount; ++t) {
     if (agree == 1u << (t - 1)) {
       std::printf("theme %d\n", t);
       return 0;
@@ -228,6 +227,6 @@ int main(int argc, char** argv) {
   if (same) return Same(snapshot, shot);
   if (fitted) return Fitted(snapshot, shot);
   if (placed) return Placed(snapshot, shot, argv + 6, argc - 6);
-  return Theme(snapshot, shot, std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
-               std::atoi(argv[7]));
+  return WhichTheme(snapshot, shot, std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
+                    std::atoi(argv[7]));
 }

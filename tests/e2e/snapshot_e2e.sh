@@ -59,13 +59,13 @@ case "$name" in
       sleep 0.05
     done
     xdotool keyup ctrl
-    themes=$(grep -o 'theme [1-4]' <<<"$seen" | sort -u | wc -l)
+    themes=$(grep -oE 'theme [0-9]+' <<<"$seen" | sort -u | wc -l)
     [ "$themes" -ge 2 ] || fail "holding Ctrl showed only: $seen"
 
     sleep 0.3
     shoot || fail "no screenshot"
     kept=$("$check" theme "$work/snap.png" "$work/shot.rgb" "${part[@]}") || fail "after release: $kept"
-    [[ "$kept" == "theme "[1-4] ]] || fail "after release the colours are no single theme: $kept"
+    [[ "$kept" =~ ^theme\ [0-9]+$ ]] || fail "after release the colours are no single theme: $kept"
     sleep 1.2
     shoot || fail "no screenshot"
     later=$("$check" theme "$work/snap.png" "$work/shot.rgb" "${part[@]}") || fail "later: $later"

@@ -100,13 +100,13 @@ case "$name" in
       sleep 0.05
     done
     key keyup ctrl
-    themes=$(grep -o 'theme [1-4]' <<<"$seen" | sort -u | wc -l)
+    themes=$(grep -oE 'theme [0-9]+' <<<"$seen" | sort -u | wc -l)
     [ "$themes" -ge 2 ] || fail "holding Ctrl showed only: $seen"
     sleep 0.3
     shoot_wayland || fail "no screenshot"
     # shellcheck disable=SC2086
     kept=$("$check" theme "$work/snap.png" "$work/shot.rgb" $part) || fail "after release: $kept"
-    [[ "$kept" == "theme "[1-4] ]] || fail "after release the colours are no single theme: $kept"
+    [[ "$kept" =~ ^theme\ [0-9]+$ ]] || fail "after release the colours are no single theme: $kept"
     sleep 1.2
     shoot_wayland || fail "no screenshot"
     # shellcheck disable=SC2086
