@@ -4,9 +4,9 @@
 #include <ctime>    // tzset
 #include <string>   // the TZ kept aside
 
-#include "platform/host/services_host.h"   // LocalTime, LocalTimeFromEpoch
-#include "platform/host/snapshot_clock.h"  // AddSeconds, CalendarSeconds
-#include "support/test_support.h"          // PrintTo for LocalTime
+#include "common/calendar.h"              // AddSeconds, CalendarSeconds
+#include "platform/host/services_host.h"  // LocalTime, LocalTimeFromEpoch
+#include "support/test_support.h"         // PrintTo for LocalTime
 
 // The snapshot clock and every scripted clock of the tests move through this
 // one calendar, so it is checked here against dates worked out by hand.

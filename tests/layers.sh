@@ -30,7 +30,9 @@ allowed_project() {
     src/common/*) echo 'common/*' ;;
     src/platform/formats/*) echo 'platform/formats/*' ;;
     src/platform/graph/*) echo 'platform/graph/* platform/formats/*' ;;
-    src/platform/host/*) echo 'platform/host/* platform/graph/graph.h platform/graph/graph_host.h platform/formats/*' ;;
+    # The calendar knows nothing of the clock: the host's times are its dates.
+    src/platform/host/*) echo 'platform/host/* platform/graph/graph.h platform/graph/graph_host.h platform/formats/*
+                               common/calendar.h' ;;
     src/scene/* | src/face/* | src/hands/* | src/themes/*)
       echo 'common/* scene/* face/* hands/* themes/* platform/graph/graph.h platform/host/services.h'
       ;;

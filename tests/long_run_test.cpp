@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "app/run_loop.h"
+#include "common/calendar.h"  // CalendarSeconds
 #include "common/clock_state.h"
 #include "face/date_panel.h"
 #include "face/face.h"
 #include "hands/hands.h"
 #include "platform/graph/graph_host.h"
 #include "platform/host/services_host.h"
-#include "platform/host/snapshot_clock.h"  // CalendarSeconds
 #include "scene/scene.h"
 #include "support/test_support.h"
 

@@ -17,7 +17,7 @@
 #include "platform/formats/png_snapshot.h"  // WritePngSnapshot, WritePngToStandardOutput
 #include "platform/graph/graph_host.h"      // SetDisplay
 #include "platform/host/services_host.h"    // SetBackend, SystemLocalTime
-#include "platform/host/snapshot_clock.h"   // SnapshotClock, MakeLocalTime
+#include "platform/host/snapshot_clock.h"   // SnapshotClock
 #include "themes/themes.h"                  // InstallTheme, ThemeNames
 
 #ifndef DESKCLOCK_VERSION

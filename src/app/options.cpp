@@ -3,9 +3,9 @@
 #include <algorithm>  // min, max
 #include <ctime>      // mktime, localtime_r
 
-#include "app/quote.h"                     // Quoted
-#include "platform/host/snapshot_clock.h"  // MakeLocalTime
-#include "themes/themes.h"                 // ThemeNamed, ThemeNames
+#include "app/quote.h"        // Quoted
+#include "common/calendar.h"  // MakeLocalTime
+#include "themes/themes.h"    // ThemeNamed, ThemeNames
 
 namespace {
 

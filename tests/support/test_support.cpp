@@ -1,9 +1,9 @@
 #include "support/test_support.h"
 
 #include "app/startup.h"
+#include "common/calendar.h"  // MakeLocalTime, AddSeconds
 #include "platform/formats/bgi_image.h"
 #include "platform/graph/graph_host.h"
-#include "platform/host/snapshot_clock.h"  // MakeLocalTime, AddSeconds: the calendar
 
 namespace {
 

@@ -5,13 +5,8 @@
 // keystrokes and the Ctrl state it sees; the tests script them.
 #pragma once
 
+#include "common/calendar.h"         // LocalTime
 #include "platform/host/services.h"  // the services themselves
-
-struct LocalTime {
-  int year, month, day, dayOfWeek;  // dayOfWeek 0 = Sunday
-  int hour, minute, second, hundredths;
-  bool operator==(const LocalTime&) const = default;
-};
 
 constexpr int CtrlStepMs = 16;
 
