@@ -219,13 +219,15 @@ BENCHMARK(BM_NextThemeShown)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 // The same on a screen smaller than the picture (320 x 240, 400 x 300): the
 // picture scaled down, every target pixel mixed from the screen pixels it
 // covers. Then a second's damage at that size: the dial's whole box, more
-// than any hand's move, grown to whole target pixels.
-void ShownScaledDown(benchmark::State& state, bool themeStep) {
+// than any hand's move, grown to whole target pixels. Filled (--fill) at the
+// picture's size on 1366 x 768, 1600 x 900 and 1920 x 1200, where only the
+// pixels a seam falls inside are mixed.
+void ShownScaled(benchmark::State& state, bool themeStep, PictureFit fit) {
   FreshPicture();
   const int width = static_cast<int>(state.range(0)), height = width * 3 / 4;
   std::vector<uint8_t> surface(static_cast<size_t>(width) * height * 4);
   const PixelTarget target{surface.data(), width, height, width * 4, 4, 0xFF0000, 0xFF00, 0xFF};
-  const Placement at = FitPicture(width, height, ScreenWidth(), ScreenHeight());
+  const Placement at = PlacePicture(fit, width, height, ScreenWidth(), ScreenHeight());
   const PixelRect area =
       themeStep ? PixelRect{0, 0, ScreenWidth(), ScreenHeight()} : PixelRect{410, 24, 224, 224};
   for (auto _ : state) {
@@ -241,10 +243,14 @@ void ShownScaledDown(benchmark::State& state, bool themeStep) {
     benchmark::ClobberMemory();
   }
 }
-void BM_NextThemeScaledDown(benchmark::State& state) { ShownScaledDown(state, true); }
+void BM_NextThemeScaledDown(benchmark::State& state) { ShownScaled(state, true, PictureFit::WholeScale); }
 BENCHMARK(BM_NextThemeScaledDown)->Arg(320)->Arg(400)->Unit(benchmark::kMicrosecond);
-void BM_DialScaledDown(benchmark::State& state) { ShownScaledDown(state, false); }
+void BM_DialScaledDown(benchmark::State& state) { ShownScaled(state, false, PictureFit::WholeScale); }
 BENCHMARK(BM_DialScaledDown)->Arg(320)->Arg(400)->Unit(benchmark::kMicrosecond);
+void BM_NextThemeFilled(benchmark::State& state) { ShownScaled(state, true, PictureFit::Fill); }
+BENCHMARK(BM_NextThemeFilled)->Arg(1024)->Arg(1200)->Arg(1600)->Unit(benchmark::kMicrosecond);
+void BM_DialFilled(benchmark::State& state) { ShownScaled(state, false, PictureFit::Fill); }
+BENCHMARK(BM_DialFilled)->Arg(1024)->Arg(1200)->Arg(1600)->Unit(benchmark::kMicrosecond);
 
 // The yardstick: the cheapest way to touch every byte of a 640 x 480 screen.
 void BM_MemsetScreen(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -326,9 +327,19 @@ TEST_F(ScaleDownTest, AWholeNumberScaleIsTheExactPainting) {
 
 TEST_F(ScaleDownTest, DamageRepaintsTheWholeTargetPixelsItTouches) {
   for (int i = 0; i < W * H; ++i) screen[i] = static_cast<uint8_t>((i * 5 + i / W * 3) & 15);
-  for (const auto& [width, height] : {std::pair{320, 240}, std::pair{400, 300}, std::pair{517, 333}}) {
+  struct Case {
+    int width, height;
+    PictureFit fit;
+  };
+  // Scaled down, and filled between whole scales.
+  const Case cases[] = {{320, 240, PictureFit::WholeScale},
+                        {400, 300, PictureFit::WholeScale},
+                        {517, 333, PictureFit::WholeScale},
+                        {1366, 768, PictureFit::Fill},
+                        {1001, 733, PictureFit::Fill}};
+  for (const auto& [width, height, fit] : cases) {
     const PixelTarget t = Target(width, height);
-    const Placement at = PaintWholeTarget(t, screen.data(), W, H, values, 0);
+    const Placement at = PaintWholeTarget(t, screen.data(), W, H, values, 0, fit);
     std::vector<uint8_t> before = screen;
     // A change whose edges fall inside target pixels, as a hand's does.
     const PixelRect damage{211, 77, 93, 61};
@@ -338,7 +349,7 @@ TEST_F(ScaleDownTest, DamageRepaintsTheWholeTargetPixelsItTouches) {
     const std::vector<uint32_t> old = memory;
     const PixelRect r = PaintPicture(t, at, screen.data(), W, H, damage, values);
     const std::vector<uint32_t> patched = memory;
-    PaintWholeTarget(t, screen.data(), W, H, values, 0);
+    PaintWholeTarget(t, screen.data(), W, H, values, 0, fit);
     EXPECT_TRUE(SamePixels<uint32_t>(patched, memory, width)) << width << ": the damage left a stale pixel";
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
@@ -349,6 +360,138 @@ TEST_F(ScaleDownTest, DamageRepaintsTheWholeTargetPixelsItTouches) {
         }
       }
     screen = before;
+  }
+}
+
+// --- Filled -------------------------------------------------------------------
+
+TEST(PictureTest, FillPictureTakesTheLargestSizeOfTheShapeThatFits) {
+  struct Case {
+    int targetWidth, targetHeight;
+    Placement at;
+  };
+  const Case cases[] = {
+      {1366, 768, {0, 171, 0, 1024, 768}},  // the height runs out: 1.6 times
+      {1600, 900, {0, 200, 0, 1200, 900}},  // 2.5 times
+      {1920, 1200, {0, 160, 0, 1600, 1200}},
+      {1920, 1080, {0, 240, 0, 1440, 1080}},
+      {1000, 1000, {0, 0, 125, 1000, 750}},  // the width runs out
+      {1001, 733, {0, 12, 0, 977, 733}},     // 977.33 columns round down
+      {641, 481, {0, 0, 0, 641, 481}},       // 480.75 rows round up
+      {1280, 1024, {2, 0, 32}},              // a whole scale is painted as one
+      {640, 480, {1, 0, 0}},
+      {3840, 2160, {0, 480, 0, 2880, 2160}},  // 4.5 times
+      {320, 240, {0, 0, 0, 320, 240}},        // smaller than the picture: scaled down
+      {500, 400, {0, 0, 12, 500, 375}},
+      {0, 480, {0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const Placement p = FillPicture(c.targetWidth, c.targetHeight, 640, 480);
+    const Placement q = PlacePicture(PictureFit::Fill, c.targetWidth, c.targetHeight, 640, 480);
+    EXPECT_EQ(p.scale, c.at.scale) << c.targetWidth << "x" << c.targetHeight;
+    EXPECT_EQ(p.left, c.at.left) << c.targetWidth << "x" << c.targetHeight;
+    EXPECT_EQ(p.top, c.at.top) << c.targetWidth << "x" << c.targetHeight;
+    if (p.scale == 0) {
+      EXPECT_EQ(p.width, c.at.width) << c.targetWidth << "x" << c.targetHeight;
+      EXPECT_EQ(p.height, c.at.height) << c.targetWidth << "x" << c.targetHeight;
+    }
+    EXPECT_TRUE(p.scale == q.scale && p.left == q.left && p.top == q.top && p.width == q.width &&
+                p.height == q.height);
+  }
+}
+
+// sRGB's 8-bit level of a share of linear light, as a display shows it.
+int LevelOfLight(double share) {
+  const double c = share <= 0.0031308 ? share * 12.92 : 1.055 * std::pow(share, 1 / 2.4) - 0.055;
+  return static_cast<int>(std::lround(c * 255));
+}
+
+TEST_F(ScaleDownTest, FilledPixelsAreWholeBlocksMixedOnlyAtTheSeams) {
+  // Random colours of every channel, so that a mix of the wrong pixels, or
+  // by the wrong side's weights, shows in some channel.
+  std::mt19937 random(18);
+  for (uint8_t& p : screen) p = static_cast<uint8_t>(random() % 16);
+  for (uint32_t& v : values) v = random() & 0xFFFFFF;
+  for (const auto& [tw, th] : {std::pair{1366, 768}, std::pair{1600, 900}, std::pair{1920, 1200},
+                               std::pair{1001, 733}, std::pair{700, 700}}) {
+    const int width = tw, height = th;
+    const PixelTarget t = Target(width, height);
+    const Placement at = PaintWholeTarget(t, screen.data(), W, H, values, 0x010203, PictureFit::Fill);
+    ASSERT_EQ(at.scale, 0) << width;
+    // The screen pixels a target column or row covers, from the seams
+    // between screen pixels: seam k lies at k * size / W target pixels.
+    auto covered = [](long long p, long long size, long long side) {
+      const long long first = p * side / size, last = ((p + 1) * side - 1) / size;
+      return std::pair{first, last};
+    };
+    long mixed = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint32_t got = At(t, x, y);
+        const bool in = x >= at.left && x < at.left + at.width && y >= at.top && y < at.top + at.height;
+        if (!in) {
+          ASSERT_EQ(got, 0x010203u) << width << ": margin " << x << "," << y;
+          continue;
+        }
+        const auto [x1, x2] = covered(x - at.left, at.width, W);
+        const auto [y1, y2] = covered(y - at.top, at.height, H);
+        ASSERT_LE(x2 - x1, 1) << "a pixel wider than a screen pixel";
+        ASSERT_LE(y2 - y1, 1) << "a pixel taller than a screen pixel";
+        uint32_t low = 0xFFFFFF, high = 0;  // channel by channel
+        bool one = true;
+        for (long long sy = y1; sy <= y2; ++sy)
+          for (long long sx = x1; sx <= x2; ++sx) {
+            const uint32_t v = values[screen[sy * W + sx]];
+            one = one && v == values[screen[y1 * W + x1]];
+            for (int shift : {0, 8, 16}) {
+              const uint32_t c = (v >> shift) & 0xFF;
+              low = (low & ~(0xFFu << shift)) | (std::min(c, (low >> shift) & 0xFF) << shift);
+              high = (high & ~(0xFFu << shift)) | (std::max(c, (high >> shift) & 0xFF) << shift);
+            }
+          }
+        // No seam inside (or only one between pixels of one colour): the
+        // colour, exactly. A seam inside: a mix of what it covers.
+        if (one) {
+          ASSERT_EQ(got, values[screen[y1 * W + x1]]) << width << ": pixel " << x << "," << y;
+          continue;
+        }
+        ++mixed;
+        for (int shift : {0, 8, 16}) {
+          ASSERT_GE((got >> shift) & 0xFF, (low >> shift) & 0xFF) << width << ": pixel " << x << "," << y;
+          ASSERT_LE((got >> shift) & 0xFF, (high >> shift) & 0xFF) << width << ": pixel " << x << "," << y;
+        }
+      }
+    EXPECT_GT(mixed, 0) << width;
+  }
+}
+
+TEST_F(ScaleDownTest, AFilledSeamMixesInLinearLightByWhatEachSideCovers) {
+  // One white column and one white row on black, filled 1.6 times: screen
+  // column 101 spans target columns 161.6 to 163.2, row 333 rows 532.8 to
+  // 534.4. The seam pixels hold 0.4 and 0.2 of white, in light.
+  for (int y = 0; y < H; ++y) Set(101, y, 15);
+  for (int x = 0; x < W; ++x) Set(x, 333, 15);
+  values[15] = Grey(255);
+  const PixelTarget t = Target(1024, 768);
+  const Placement at = PaintWholeTarget(t, screen.data(), W, H, values, 0, PictureFit::Fill);
+  ASSERT_EQ(at.width, 1024);
+  struct Case {
+    int x, y;
+    double white;
+  };
+  const Case
+      cases[] =
+          {
+              {160, 100, 0},   {161, 100, 0.4}, {162, 100, 1},    {163, 100, 0.2},
+              {164, 100, 0},   {500, 531, 0},   {500, 532, 0.2},  {500, 533, 1},
+              {500, 534, 0.4}, {500, 535, 0},   {161, 532, 0.52},  // where the two cross: 0.4 + 0.2 - 0.4 *
+                                                                   // 0.2 of it
+          };
+  for (const Case& c : cases) {
+    const uint32_t v = At(t, c.x, c.y);
+    const int level = LevelOfLight(c.white);
+    EXPECT_EQ(v, Grey(static_cast<int>(v & 0xFF))) << c.x << "," << c.y << ": not grey";
+    EXPECT_NEAR(static_cast<int>(v & 0xFF), level, 1) << c.x << "," << c.y;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <bit>        // std::endian, for 3-byte pixels; countr_zero for masks
 #include <cmath>      // pow, lround: the light tables
 #include <cstring>    // memcpy
+#include <vector>     // the columns of a filled picture
 
 namespace {
 
@@ -202,9 +203,102 @@ void PickScaledDown(const PixelTarget& target, const Placement& at, const uint8_
   }
 }
 
-PixelRect PaintScaledDown(const PixelTarget& target, const Placement& at, const uint8_t* screen,
-                          int screenWidth, int screenHeight, long long ax1, long long ay1, long long ax2,
-                          long long ay2, const uint32_t values[16]) {
+// --- Filled: sharp between whole scales --------------------------------------
+
+// One target pixel of a picture scaled up along one side, in the units of
+// Span: the screen pixel that covers its start, and how much of it that
+// pixel covers, of `screen` units in all; the next screen pixel covers the
+// rest. A target pixel no seam falls inside has all of it from one.
+struct Tap {
+  long long first, weight;
+};
+
+Tap TapOf(long long p, long long screen, long long size) {
+  const long long start = p * screen, first = start / size;
+  return {first, std::min((first + 1) * size, start + screen) - start};
+}
+
+// One target row of a picture scaled up, from screen rows `upper` and
+// `lower` (the same row when no seam falls inside it), weighted wy[0] and
+// wy[1]. A pixel that a single colour covers is that colour's value exactly,
+// as at a whole scale; only one a seam between two colours falls inside is
+// mixed, in linear light, by how much of it each covers.
+template <int Bytes>
+void SharpRow(uint8_t* out, const std::vector<Tap>& across, const uint8_t* upper, const uint8_t* lower,
+              const long long wy[2], long long sw, double inverse, const StoredValue stored[16],
+              const uint32_t linear[16][3], const Channel channels[3]) {
+  const LightTables& light = Light();
+  for (const Tap& a : across) {
+    const long long second = a.weight < sw ? a.first + 1 : a.first;
+    const int colours[4] = {upper[a.first] & 15, upper[second] & 15, lower[a.first] & 15, lower[second] & 15};
+    if (colours[0] == colours[1] && colours[0] == colours[2] && colours[0] == colours[3]) {
+      std::memcpy(out, stored[colours[0]].bytes, Bytes);
+      out += Bytes;
+      continue;
+    }
+    const long long wx[2] = {a.weight, sw - a.weight};
+    uint64_t sum[3] = {0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+      const uint64_t weight = static_cast<uint64_t>(wx[k & 1] * wy[k >> 1]);
+      const uint32_t* l = linear[colours[k]];
+      sum[0] += weight * l[0];
+      sum[1] += weight * l[1];
+      sum[2] += weight * l[2];
+    }
+    uint32_t value = 0;
+    for (int i = 0; i < 3; ++i) {
+      // As when scaling down: the sum is never negative.
+      // NOLINTNEXTLINE(bugprone-incorrect-roundings)
+      const auto index = static_cast<long long>(static_cast<double>(sum[i]) * inverse + 0.5);
+      value |= Pack(light.channel[std::min<long long>(index, LinearMax)], channels[i]);
+    }
+    StoreAt<Bytes>(out, value);
+    out += Bytes;
+  }
+}
+
+// Scaled up through colour masks: each target pixel covers at most two
+// screen pixels a side. Rows that lie wholly in the same screen row are
+// alike: the first is painted, the rest copied.
+void PaintSharp(const PixelTarget& target, const Placement& at, const uint8_t* screen, long long sw,
+                long long sh, const PixelRect& rect, const uint32_t values[16], const uint32_t linear[16][3],
+                const Channel channels[3]) {
+  const double inverse = 1.0 / static_cast<double>(sw * sh);
+  const int bpp = target.bytesPerPixel;
+  const size_t rowBytes = static_cast<size_t>(rect.width) * static_cast<size_t>(bpp);
+  StoredValue stored[16];
+  for (int c = 0; c < 16; ++c) stored[c] = Store(values[c], bpp);
+  std::vector<Tap> across(static_cast<size_t>(rect.width));
+  for (int i = 0; i < rect.width; ++i) across[i] = TapOf(rect.x + i - at.left, sw, at.width);
+  const uint8_t* previous = nullptr;
+  long long previousRow = -1;
+  for (long long ty = rect.y; ty < rect.y + rect.height; ++ty) {
+    const Tap down = TapOf(ty - at.top, sh, at.height);
+    uint8_t* out = target.pixels + ty * target.pitch + static_cast<long long>(rect.x) * bpp;
+    const bool wholeRow = down.weight == sh;
+    if (wholeRow && down.first == previousRow) {
+      std::memcpy(out, previous, rowBytes);
+      continue;
+    }
+    previous = out;
+    previousRow = wholeRow ? down.first : -1;
+    const uint8_t* upper = screen + down.first * sw;
+    // A row that lies wholly in one screen row reads no row below it, which
+    // may be past the screen.
+    const uint8_t* lower = wholeRow ? upper : upper + sw;
+    const long long wy[2] = {down.weight, sh - down.weight};
+    switch (bpp) {
+      case 1: SharpRow<1>(out, across, upper, lower, wy, sw, inverse, stored, linear, channels); break;
+      case 2: SharpRow<2>(out, across, upper, lower, wy, sw, inverse, stored, linear, channels); break;
+      case 3: SharpRow<3>(out, across, upper, lower, wy, sw, inverse, stored, linear, channels); break;
+      default: SharpRow<4>(out, across, upper, lower, wy, sw, inverse, stored, linear, channels); break;
+    }
+  }
+}
+
+PixelRect PaintScaled(const PixelTarget& target, const Placement& at, const uint8_t* screen, int screenWidth,
+                      int screenHeight, long long ax1, long long ay1, long long ax2, long long ay2,
+                      const uint32_t values[16]) {
   const long long w = at.width, h = at.height, sw = screenWidth, sh = screenHeight;
   if (w <= 0 || h <= 0 || sw > MaxScaledSide || sh > MaxScaledSide) return {0, 0, 0, 0};
   // The area outward to whole target pixels, then what of it the target holds.
@@ -226,7 +320,9 @@ PixelRect PaintScaledDown(const PixelTarget& target, const Placement& at, const 
   uint32_t linear[16][3];
   for (int c = 0; c < 16; ++c)
     for (int i = 0; i < 3; ++i) linear[c][i] = light.linear[Unpack(values[c], channels[i])];
-  if (sw * sh * LinearMax <= 0xFFFFFFFFLL)
+  if (w >= sw && h >= sh)
+    PaintSharp(target, at, screen, sw, sh, rect, values, linear, channels);
+  else if (sw * sh * LinearMax <= 0xFFFFFFFFLL)
     MixScaledDown<uint32_t>(target, at, screen, sw, sh, rect, linear, channels);
   else
     MixScaledDown<uint64_t>(target, at, screen, sw, sh, rect, linear, channels);
@@ -266,13 +362,12 @@ Placement CentrePicture(int targetWidth, int targetHeight, int pictureWidth, int
   return {scale, static_cast<int>(left), static_cast<int>(top)};
 }
 
-Placement FitPicture(int targetWidth, int targetHeight, int pictureWidth, int pictureHeight) {
-  if (targetWidth <= 0 || targetHeight <= 0 || pictureWidth <= 0 || pictureHeight <= 0)
-    return {0, 0, 0, 0, 0};
-  const int scale = FitScale(targetWidth, targetHeight, pictureWidth, pictureHeight);
-  if (scale >= 1) return CentrePicture(targetWidth, targetHeight, pictureWidth, pictureHeight, scale);
-  // The side that runs out first is filled; the other follows the
-  // picture's shape, rounded, and never beyond the target.
+namespace {
+
+// The picture at the largest size of its shape in the target: the side that
+// runs out first is filled; the other follows the picture's shape, rounded,
+// and never beyond the target. Centred, at scale 0.
+Placement ShapeFit(int targetWidth, int targetHeight, int pictureWidth, int pictureHeight) {
   const long long tw = targetWidth, th = targetHeight, pw = pictureWidth, ph = pictureHeight;
   long long w = tw, h = th;
   if (tw * ph <= th * pw)
@@ -281,6 +376,31 @@ Placement FitPicture(int targetWidth, int targetHeight, int pictureWidth, int pi
     w = std::clamp((th * pw + ph / 2) / ph, 1LL, tw);
   return {0, static_cast<int>((tw - w) / 2), static_cast<int>((th - h) / 2), static_cast<int>(w),
           static_cast<int>(h)};
+}
+
+}  // namespace
+
+Placement FitPicture(int targetWidth, int targetHeight, int pictureWidth, int pictureHeight) {
+  if (targetWidth <= 0 || targetHeight <= 0 || pictureWidth <= 0 || pictureHeight <= 0)
+    return {0, 0, 0, 0, 0};
+  const int scale = FitScale(targetWidth, targetHeight, pictureWidth, pictureHeight);
+  if (scale >= 1) return CentrePicture(targetWidth, targetHeight, pictureWidth, pictureHeight, scale);
+  return ShapeFit(targetWidth, targetHeight, pictureWidth, pictureHeight);
+}
+
+Placement FillPicture(int targetWidth, int targetHeight, int pictureWidth, int pictureHeight) {
+  const Placement fit = FitPicture(targetWidth, targetHeight, pictureWidth, pictureHeight);
+  if (fit.scale == 0) return fit;
+  const Placement filled = ShapeFit(targetWidth, targetHeight, pictureWidth, pictureHeight);
+  // A size that is a whole scale is painted as one, exactly.
+  if (filled.width == pictureWidth * fit.scale && filled.height == pictureHeight * fit.scale) return fit;
+  return filled;
+}
+
+Placement PlacePicture(PictureFit fit, int targetWidth, int targetHeight, int pictureWidth,
+                       int pictureHeight) {
+  return fit == PictureFit::Fill ? FillPicture(targetWidth, targetHeight, pictureWidth, pictureHeight)
+                                 : FitPicture(targetWidth, targetHeight, pictureWidth, pictureHeight);
 }
 
 PixelRect PaintPicture(const PixelTarget& target, const Placement& at, const uint8_t* screen, int screenWidth,
@@ -297,8 +417,7 @@ PixelRect PaintPicture(const PixelTarget& target, const Placement& at, const uin
   const long long ay2 =
       std::min(static_cast<long long>(area.y) + area.height, static_cast<long long>(screenHeight));
   if (ax1 >= ax2 || ay1 >= ay2) return {0, 0, 0, 0};
-  if (s == 0)
-    return PaintScaledDown(target, at, screen, screenWidth, screenHeight, ax1, ay1, ax2, ay2, values);
+  if (s == 0) return PaintScaled(target, at, screen, screenWidth, screenHeight, ax1, ay1, ax2, ay2, values);
   const long long tx1 = std::max(at.left + ax1 * s, 0LL);
   const long long ty1 = std::max(at.top + ay1 * s, 0LL);
   const long long tx2 = std::min(at.left + ax2 * s, static_cast<long long>(target.width));
@@ -333,8 +452,8 @@ PixelRect PaintPicture(const PixelTarget& target, const Placement& at, const uin
 }
 
 Placement PaintWholeTarget(const PixelTarget& target, const uint8_t* screen, int screenWidth,
-                           int screenHeight, const uint32_t values[16], uint32_t black) {
-  const Placement at = FitPicture(target.width, target.height, screenWidth, screenHeight);
+                           int screenHeight, const uint32_t values[16], uint32_t black, PictureFit fit) {
+  const Placement at = PlacePicture(fit, target.width, target.height, screenWidth, screenHeight);
   if (target.pixels == nullptr || target.bytesPerPixel < 1 || target.bytesPerPixel > 4) return at;
   const int w = at.scale > 0 ? screenWidth * at.scale : at.width;
   const int h = at.scale > 0 ? screenHeight * at.scale : at.height;
@@ -345,7 +464,7 @@ Placement PaintWholeTarget(const PixelTarget& target, const uint8_t* screen, int
   Fill(target, at.left + w, at.top, target.width - at.left - w, h, black);
   const PixelRect painted =
       PaintPicture(target, at, screen, screenWidth, screenHeight, {0, 0, screenWidth, screenHeight}, values);
-  // A screen too large to scale down paints nothing: its place is black too,
+  // A screen too large to scale paints nothing: its place is black too,
   // not whatever the memory held.
   if (painted.width == 0) Fill(target, at.left, at.top, w, h, black);
   return at;

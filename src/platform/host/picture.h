@@ -1,5 +1,6 @@
 // picture.h - the screen as a window shows it: whole-number scales, or
-// scaled down where even scale 1 does not fit, centred on black.
+// scaled down where even scale 1 does not fit, or (filled) as large as the
+// target holds, centred on black.
 //
 // Knows nothing of windows itself: it fits the screen's picture into an area,
 // turns the registers' 6-bit intensities into 8-bit ones, and paints colour
@@ -13,6 +14,14 @@
 // it covers, weighted by how much of it each covers and mixed in linear
 // light, so that one-pixel lines and the 8 x 8 text stay visible as lighter
 // or darker strokes instead of vanishing between the rows that are kept.
+//
+// Filled, between whole-number scales, the picture stays sharp: each screen
+// pixel is a block of whole target pixels (n or n + 1 of them a side), and
+// only the one target column or row a seam between two blocks falls inside
+// is mixed, in linear light, by how much of it each block covers. Blurring
+// the whole picture, as a plain bilinear stretch does, would smear every
+// one-pixel line and glyph; sampling the nearest pixel would leave the
+// blocks uneven, lines one pixel wider here than there.
 #pragma once
 
 #include <cstdint>  // pixel values and colour numbers
@@ -31,7 +40,8 @@ struct PixelRect {  // half-open: x .. x + width - 1
 
 // Where the picture lands in a target: its scale and its top-left corner,
 // which is negative when the picture is larger than the target. Scale 0 is
-// a picture scaled down to width x height target pixels.
+// a picture scaled to width x height target pixels: down where scale 1 does
+// not fit, up between whole scales where it is filled.
 struct Placement {
   int scale, left, top;
   int width = 0, height = 0;  // scale 0 only
@@ -43,6 +53,17 @@ Placement CentrePicture(int targetWidth, int targetHeight, int pictureWidth, int
 // picture's shape kept (scale 0). A target or picture with no pixels gives
 // scale 0 at size 0 x 0, which paints nothing.
 Placement FitPicture(int targetWidth, int targetHeight, int pictureWidth, int pictureHeight);
+
+// The whole picture in a target, centred, at the largest size of its shape
+// that fits: one side of the target filled, the other following the
+// picture's shape, rounded. Where that size is a whole-number scale it is
+// that scale, painted exactly; below scale 1 it is FitPicture's.
+Placement FillPicture(int targetWidth, int targetHeight, int pictureWidth, int pictureHeight);
+
+// How a whole target is filled: FitPicture's placement or FillPicture's.
+enum class PictureFit { WholeScale, Fill };
+Placement PlacePicture(PictureFit fit, int targetWidth, int targetHeight, int pictureWidth,
+                       int pictureHeight);
 
 // Pixel memory in the layout of an SDL surface or an X image: rows `pitch`
 // bytes apart, a pixel's value stored in `bytesPerPixel` bytes in the
@@ -57,16 +78,17 @@ struct PixelTarget {
 };
 
 // Paints the part `area` of a screen of colour numbers (screen coordinates)
-// into the target at `at`, colour c as values[c & 15]. Scaled down, the
+// into the target at `at`, colour c as values[c & 15]. At scale 0, the
 // area grows outward to the whole target pixels it touches, each painted
 // from every screen pixel it covers; a screen more than 65535 pixels on a
-// side is not scaled down at all. Returns the target rectangle it wrote
-// (width 0 when it wrote nothing).
+// side is not scaled at all. Returns the target rectangle it wrote (width 0
+// when it wrote nothing).
 PixelRect PaintPicture(const PixelTarget& target, const Placement& at, const uint8_t* screen, int screenWidth,
                        int screenHeight, PixelRect area, const uint32_t values[16]);
 
-// Paints the whole target: the whole screen where FitPicture places it, and
-// `black` around it (and in its place, if it is too large to scale down).
+// Paints the whole target: the whole screen where `fit` places it, and
+// `black` around it (and in its place, if it is too large to scale).
 // Returns the placement, for painting damage later.
 Placement PaintWholeTarget(const PixelTarget& target, const uint8_t* screen, int screenWidth,
-                           int screenHeight, const uint32_t values[16], uint32_t black);
+                           int screenHeight, const uint32_t values[16], uint32_t black,
+                           PictureFit fit = PictureFit::WholeScale);
