@@ -50,7 +50,10 @@ case $(basename "$0") in
   dpkg-query)
     for package; do :; done  # the last argument
     grep -qxF -- "$package" "$state/installed" || exit 1
-    printf 'install ok installed' ;;
+    case $* in
+      *Provides*) grep -F -- "$package:" "$state/provides" | cut -d: -f2 ;;
+      *) printf 'install ok installed' ;;
+    esac ;;
   apt-get)
     case $1 in
       update) echo update >>"$state/log" ;;
@@ -64,17 +67,23 @@ EOF
 chmod 755 "$work/bin/stand-in"
 for name in id sudo dpkg-query apt-get; do ln -s stand-in "$work/bin/$name"; done
 
-# uid | arguments | installed already | asked for | what runs
+# uid | arguments | installed already | asked for | what runs | what a package provides
+# (A nodejs built elsewhere provides npm: Debian's npm is then not asked for.)
+install="sudo,update,sudo,install DEBIAN_FRONTEND=noninteractive"
 cases=(
-  "0|||build-packages|update,install DEBIAN_FRONTEND=noninteractive"
-  "1000|--test|cmake|all-packages|sudo,update,sudo,install DEBIAN_FRONTEND=noninteractive"
-  "1000|--test|all-packages||"
+  "0|||build-packages|update,install DEBIAN_FRONTEND=noninteractive|"
+  "1000|--test|cmake|all-packages|$install|"
+  "1000|--test|all-packages|||"
+  "1000|--test|all-but-npm|||nodejs:npm"
+  "1000|--test|all-but-npm|all-packages|$install|nodejs:"
 )
 for row in "${cases[@]}"; do
-  IFS='|' read -r uid arg installed asked runs <<<"$row"
+  IFS='|' read -r uid arg installed asked runs provides <<<"$row"
   echo "$uid" >"$work/uid"
+  printf '%s\n' "$provides" >"$work/provides"
   case $installed in
     *-packages) cp "$work/$installed" "$work/installed" ;;
+    all-but-npm) grep -vx npm "$work/all-packages" >"$work/installed" ;;
     *) printf '%s\n' "$installed" >"$work/installed" ;;
   esac
   rm -f "$work/log" "$work/asked"

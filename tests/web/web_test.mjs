@@ -1,0 +1,299 @@
+// The web build of the clock in Debian's chromium and firefox-esr, headless,
+// against the native program: every picture the page shows must be the one
+// `deskclock --snapshot --at T --theme X` draws, as the native painter fits
+// it on that screen.
+//
+//   web_test.mjs BROWSER.GROUP SITE DESKCLOCK SCREEN_CHECK
+//
+// BROWSER is chromium or firefox; each GROUP starts the browser once:
+//   ratio1   the four themes at device-pixel ratio 1 (canvas and screen),
+//            a 320 x 240 viewport, a resize, bad options in the address
+//   ratio2   the four themes at ratio 2
+//   keys     Ctrl held, a key that stops and one that starts a fresh clock,
+//            the page hidden and shown again
+//   zones    the browser's own clock in Asia/Kathmandu, and America/New_York
+//            across the spring change
+//   offline  a reload through the service worker with the server gone;
+//            installability (Chromium)
+// Every group fails on a console error, an uncaught exception, a CSP
+// violation, or a request outside the site's folder. Exit 77: a browser, the
+// site or the npm drivers are missing.
+import {spawnSync} from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const [which, site, deskclock, screenCheck] = process.argv.slice(2);
+const [browserName, group] = (which ?? '').split('.');
+
+function skip(reason) {
+  console.log(`SKIP: ${reason}`);
+  process.exit(77);
+}
+if (!fs.existsSync(path.join(here, 'node_modules', 'puppeteer-core')))
+  skip(`the npm drivers are missing: run 'npm ci' in ${here}`);
+if (!site || !fs.existsSync(path.join(site, 'index.html')))
+  skip(`no built site at ${site}: build it with 'cmake --preset web && cmake --build --preset web'`);
+
+const lib = await import('./lib.mjs');
+const {Native, Themes, launch, localText, momentsSince, readCanvas, readScreen, serve, setViewport, sleep, until,
+  watchedPage, zonedEpoch} = lib;
+if (!(browserName in lib.Browsers)) throw new Error(`no browser ${browserName}`);
+
+const native = new Native(deskclock, screenCheck);
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? 'ok' : 'FAIL'}: ${what}`);
+  if (!ok) ++failures;
+}
+
+const Start = '2026-06-12 09:41:07';  // a Friday: the date panel's every field
+const query = (options) => '?' + new URLSearchParams(options).toString();
+
+// Opens `options` on a page of the server and waits for the canvas to show
+// the clock started at options.at; returns what it shows.
+async function open(page, server, options, zone = 'UTC', themes = [options.theme ?? 'red']) {
+  const from = Date.now();
+  await page.goto(server.url + query(options));
+  return until(`${query(options)}: a picture of the clock`, async () => {
+    const canvas = await readCanvas(page);
+    return canvas && native.shows(canvas, momentsSince(options.at, zone, from), themes);
+  });
+}
+
+// What the clock that started at `at`, `from`, must show now, and whether
+// the canvas and the screen show it (the screen: the clock's picture where
+// the painter puts it in the viewport, black around it).
+async function showsNow(page, at, from, theme, what, {screen = true, zone = 'UTC'} = {}) {
+  const moments = momentsSince(at, zone, from);
+  const canvas = await readCanvas(page);
+  check(canvas !== null && native.shows(canvas, moments, [theme]) !== null,
+      `${what}: the canvas is the snapshot (${canvas?.width} x ${canvas?.height})`);
+  if (!screen) return;
+  const shot = await readScreen(page);
+  check(native.shows(shot, momentsSince(at, zone, from), [theme]) !== null,
+      `${what}: the screen is the snapshot fitted in ${shot.width} x ${shot.height}`);
+}
+
+async function themes(browser, server, ratio) {
+  const {page, problems} = await watchedPage(browser, server.origin);
+  await setViewport(page, browserName, ratio, 700, 500);
+  let from = 0;
+  for (const theme of Themes) {
+    from = Date.now();
+    await open(page, server, {theme, at: Start});
+    const canvas = await readCanvas(page);
+    check(canvas.width === 640 * ratio && canvas.height === 480 * ratio,
+        `ratio ${ratio}: the canvas is ${640 * ratio} x ${480 * ratio} device pixels (${canvas.width} x ${
+          canvas.height})`);
+    await showsNow(page, Start, from, theme, `ratio ${ratio}, ${theme}`);
+  }
+  return {page, problems, from, theme: Themes.at(-1)};
+}
+
+async function ratio1(browser, server) {
+  const {page, problems, from, theme} = await themes(browser, server, 1);
+
+  // Smaller than the picture: the same scaled-down picture the native painter
+  // makes there; larger again: back to the whole scale within a second.
+  for (const [width, height] of [[320, 240], [1400, 1000]]) {
+    await setViewport(page, browserName, 1, width, height);
+    await sleep(1000);
+    await showsNow(page, Start, from, theme, `a ${width} x ${height} viewport`);
+  }
+
+  // A bad value in the address: the one line the command line prints, no
+  // broken page.
+  for (const [option, value] of [['theme', 'green'], ['at', '2026-02-30 00:00:00'], ['at', '2026-13-01 00:00:00']]) {
+    await refused(page, server, option, value, ['--snapshot', path.join(lib.work, 'bad.png')], 'UTC');
+  }
+  return problems;
+}
+
+// The page opened with a bad value says what the command line says of it, in
+// one line, and the page is not broken (no uncaught error: see `problems`).
+async function refused(page, server, option, value, otherArguments, zone) {
+  const env = {...process.env, TZ: zone};
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  const run = spawnSync(deskclock, [...otherArguments, `--${option}`, value], {encoding: 'utf8', env, timeout: 10000});
+  const line = run.stderr.trim().replace(/^deskclock: --/, '').replace(/ \(see --help\)$/, '');
+  await page.goto(server.url + query({[option]: value}));
+  const text = await until(`?${option}=${value}: a message`, () => page.evaluate(() => document.body.innerText.trim() || null))
+      .catch(() => '');
+  check(run.status === 2 && text.includes(line), `?${option}=${value}: the page says "${line}" (it says "${text.trim()}")`);
+}
+
+async function ratio2(browser, server) {
+  return (await themes(browser, server, 2)).problems;
+}
+
+// The theme a picture of the clock started at `at`, `from`, shows, or null.
+async function themeShown(page, at, from) {
+  const canvas = await readCanvas(page);
+  const seen = canvas && native.shows(canvas, momentsSince(at, 'UTC', from), Themes);
+  return seen?.theme ?? null;
+}
+
+async function keys(browser, server) {
+  const {page, problems} = await watchedPage(browser, server.origin);
+  await setViewport(page, browserName, 1, 640, 480);
+  const options = {theme: 'blue', at: Start};
+  let from = Date.now();
+  await open(page, server, options);
+
+  // Ctrl held: every theme shows, each picture whole in one of them.
+  await page.keyboard.down('Control');
+  const seen = new Set();
+  let torn = 0;
+  for (let i = 0; i < 40 && seen.size < 4; ++i) {
+    const theme = await themeShown(page, Start, from);
+    if (theme === null) ++torn; else seen.add(theme);
+    await sleep(37);
+  }
+  await page.keyboard.up('Control');
+  check(seen.size === 4 && torn === 0, `Ctrl held: every theme shows (${[...seen]}), no picture between two (${torn})`);
+  // Released where it stands; if that is the starting theme, step once more,
+  // so that a fresh clock's own theme shows below.
+  for (let i = 0; i < 10 && (await themeShown(page, Start, from)) === 'blue'; ++i) {
+    await page.keyboard.down('Control');
+    await sleep(20 + 13 * i);
+    await page.keyboard.up('Control');
+  }
+  const stepped = await themeShown(page, Start, from);
+  await sleep(1100);
+  const stays = await themeShown(page, Start, from);
+  check(stepped !== null && stepped !== 'blue' && stays === stepped, `Ctrl released: the theme stays (${stepped}, ${stays})`);
+
+  // Any other key stops the clock: the picture stands and one line more says
+  // so; a key, or a click, then starts a fresh clock in the address's theme.
+  const lines = async () => (await page.evaluate(() => document.body.innerText)).split('\n').filter((l) => l.trim());
+  for (const [stop, start] of [['KeyQ', 'Enter'], ['Escape', 'click']]) {
+    const running = await lines();
+    await page.keyboard.press(stop);
+    await sleep(200);
+    const stopped = await readCanvas(page);
+    await sleep(2100);
+    const later = await readCanvas(page);
+    const added = (await lines()).filter((l) => !running.includes(l));
+    check(stopped.rgb.equals(later.rgb) && added.length === 1,
+        `${stop} stops the clock: the picture stands, one line says so (${JSON.stringify(added)})`);
+    from = Date.now();
+    if (start === 'click') await page.mouse.click(320, 240); else await page.keyboard.press(start);
+    await sleep(1000);
+    const fresh = await readCanvas(page);
+    const gone = !(await lines()).some((l) => added.includes(l));
+    check(native.shows(fresh, momentsSince(Start, 'UTC', from), ['blue']) !== null && gone,
+        `${start} after ${stop}: a fresh clock from ${Start} in blue, the line gone`);
+  }
+
+  // Hidden: the page does no work and the picture stands; shown again, it is
+  // right within a second.
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await sleep(200);
+  const hidden = await readCanvas(page);
+  await sleep(2200);
+  const stillHidden = await readCanvas(page);
+  check(await page.evaluate(() => document.visibilityState) === 'hidden' && hidden.rgb.equals(stillHidden.rgb),
+      'hidden: the picture does not change');
+  await page.bringToFront();
+  await sleep(1000);
+  await showsNow(page, Start, from, 'blue', 'shown again after 2 s', {screen: false});
+  await other.close();
+  return problems;
+}
+
+// The browser's own clock in a zone: what its local time is now.
+async function zoneNow(browser, server, zone) {
+  const {page, problems} = await watchedPage(browser, server.origin);
+  await setViewport(page, browserName, 1, 640, 480);
+  await page.goto(server.url);
+  await until(`${zone}: a picture of the clock`, async () => readCanvas(page));
+  await sleep(300);
+  const now = Date.now();
+  const canvas = await readCanvas(page);
+  const moments = [-1, 0, 1].map((s) => localText(now + s * 1000, zone));
+  const seen = native.shows(canvas, moments, ['red']);
+  check(seen !== null, `${zone}: the hands show the local time (${moments[1]}; seen ${seen?.at})`);
+  await page.close();
+  return problems;
+}
+
+async function zones(browser, server) {
+  const problems = await zoneNow(browser, server, 'Asia/Kathmandu');
+  await browser.close();
+  // Across the change of 8 March 2026: 01:59:59 is followed by 03:00:00.
+  const zone = 'America/New_York';
+  const newYork = await launch(browserName, {zone});
+  const {page, problems: more} = await watchedPage(newYork, server.origin);
+  await setViewport(page, browserName, 1, 640, 480);
+  const at = '2026-03-08 01:59:58';
+  const from = Date.now();
+  await open(page, server, {at}, zone);
+  await sleep(3200);
+  const seen = native.shows(await readCanvas(page), momentsSince(at, zone, from), ['red']);
+  check(seen !== null && seen.at.startsWith('2026-03-08 03:00:0'), `${zone}: 01:59:58 goes on to 03:00 (${seen?.at})`);
+  check(zonedEpoch('2026-03-08 03:00:00', zone) - zonedEpoch(at, zone) === 2000, 'the test\'s own zone arithmetic');
+  // A live clock cannot start in the hour the change skips. (The native
+  // program refuses it before it opens a window.)
+  await refused(page, server, 'at', '2026-03-08 02:30:00', ['--window'], zone);
+  await newYork.close();
+  return [...problems, ...more];
+}
+
+async function offline(browser, server) {
+  const {page, problems} = await watchedPage(browser, server.origin);
+  await setViewport(page, browserName, 1, 640, 480);
+  const options = {theme: 'magenta', at: Start};
+  await open(page, server, options);
+  const ready = await page.evaluate(async () => {
+    if (!('serviceWorker' in navigator)) return 'no service worker';
+    await navigator.serviceWorker.ready;
+    return 'ready';
+  });
+  check(ready === 'ready', `the service worker is ${ready}`);
+
+  if (browserName === 'chromium') {
+    const session = await page.createCDPSession();
+    const {installabilityErrors} = await session.send('Page.getInstallabilityErrors');
+    check(installabilityErrors.length === 0, `installable (${JSON.stringify(installabilityErrors)})`);
+    const manifest = await session.send('Page.getAppManifest');
+    check(manifest.errors.length === 0, `the manifest has no errors (${JSON.stringify(manifest.errors)})`);
+    await session.detach();
+  }
+
+  // The host gone: a reload of the address with its options, and another
+  // address of the same page, come from the service worker's cache.
+  await server.stop();
+  for (const next of [options, {theme: 'grey', at: '2026-12-24 23:59:50'}]) {
+    const from = Date.now();
+    if (next === options) await page.reload(); else await page.goto(server.url + query(next));
+    const seen = await until(`offline ${query(next)}`, async () => {
+      const canvas = await readCanvas(page);
+      return canvas && native.shows(canvas, momentsSince(next.at, 'UTC', from), [next.theme]);
+    }).catch(() => null);
+    check(seen !== null, `offline, ${query(next)}: the clock from the cache`);
+  }
+  return problems;
+}
+
+const Groups = {ratio1, ratio2, keys, zones, offline};
+if (!(group in Groups)) throw new Error(`no group ${group}: one of ${Object.keys(Groups)}`);
+
+const server = await serve(site);
+const browser = await launch(browserName, {ratio: group === 'ratio2' ? 2 : 1});
+let problems = [];
+try {
+  problems = await Groups[group](browser, server);
+} catch (error) {
+  check(false, error.stack ?? String(error));
+} finally {
+  await browser.close().catch(() => {});
+  await server.stop().catch(() => {});
+}
+for (const problem of problems) check(false, problem);
+check(server.strays.length === 0, `every request is for a file of the site's folder (${server.strays})`);
+console.log(`${browserName}.${group}: ${failures === 0 ? 'passed' : `${failures} failed`}`);
+process.exit(failures === 0 ? 0 : 1);
