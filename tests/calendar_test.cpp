@@ -64,26 +64,34 @@ TEST(CalendarTest, LocalTimeFromEpochReadsTheLocalZone) {
   EXPECT_EQ(cet, (LocalTime{2000, 3, 1, 3, 2, 1, 1, 0}));
 }
 
-// A clock that counts past 9999 stays on its last moment instead of a
-// five-digit year the panel would cut to four ("01.01.1000").
-TEST(CalendarTest, LocalTimeFromEpochStopsAtTheEndOf9999) {
+// Past 9999 the year goes on (the panel shows it in full); only past the
+// last moment of a 16-bit year does the clock stay on that moment, where the
+// year would otherwise wrap to 0.
+TEST(CalendarTest, LocalTimeFromEpochRunsPast9999AndStopsBeforeTheYearWraps) {
   const char* saved = std::getenv("TZ");
   const std::string kept = saved != nullptr ? saved : "";
   setenv("TZ", "UTC0", 1);
-  constexpr long long Year10000 = 253402300800;  // 10000-01-01 00:00:00 UTC
-  const LocalTime last = LocalTimeFromEpoch(Year10000 - 1, 500000000);
-  const LocalTime after = LocalTimeFromEpoch(Year10000, 0);
-  const LocalTime muchLater = LocalTimeFromEpoch(Year10000 + 400LL * 86400 * 366, 0);
-  setenv("TZ", "CET-1", 1);  // where 10000 begins an hour earlier
-  const LocalTime aheadOfUtc = LocalTimeFromEpoch(Year10000 - 1800, 0);
+  constexpr long long Year10000 = 253402300800;   // 10000-01-01 00:00:00 UTC
+  constexpr long long Year65536 = 2005949145600;  // 65536-01-01 00:00:00 UTC
+  const LocalTime before10000 = LocalTimeFromEpoch(Year10000 - 1, 500000000);
+  const LocalTime in10000 = LocalTimeFromEpoch(Year10000, 0);
+  const LocalTime last = LocalTimeFromEpoch(Year65536 - 1, 0);
+  const LocalTime after = LocalTimeFromEpoch(Year65536, 0);
+  const LocalTime muchLater = LocalTimeFromEpoch(Year65536 + 400LL * 86400 * 366, 0);
+  // The zone is read again without the caller's tzset: CET reaches 65536
+  // half an hour before this moment of UTC.
+  setenv("TZ", "CET-1", 1);
+  const LocalTime aheadOfUtc = LocalTimeFromEpoch(Year65536 - 1800, 0);
   if (saved != nullptr)
     setenv("TZ", kept.c_str(), 1);
   else
     unsetenv("TZ");
   tzset();
 
-  const LocalTime lastMoment{9999, 12, 31, 5, 23, 59, 59, 99};
-  EXPECT_EQ(last, (LocalTime{9999, 12, 31, 5, 23, 59, 59, 50}));
+  const LocalTime lastMoment{65535, 12, 31, 2, 23, 59, 59, 99};
+  EXPECT_EQ(before10000, (LocalTime{9999, 12, 31, 5, 23, 59, 59, 50}));
+  EXPECT_EQ(in10000, (LocalTime{10000, 1, 1, 6, 0, 0, 0, 0}));
+  EXPECT_EQ(last, (LocalTime{65535, 12, 31, 2, 23, 59, 59, 0}));
   EXPECT_EQ(after, lastMoment);
   EXPECT_EQ(muchLater, lastMoment);
   EXPECT_EQ(aheadOfUtc, lastMoment);

@@ -69,6 +69,9 @@ TEST(DatePanelTest, LinesAndTheirLeftEdges) {
       {1, 1, 1, 15, "Monday  PM", 492, "01.01.0001", 494},
       {999, 12, 31, 8, "Tuesday  AM", 489, "31.12.0999", 494},
       {9999, 12, 31, 23, "Friday  PM", 492, "31.12.9999", 494},
+      // A clock run on past 9999 shows the year in full, not cut to "1000".
+      {10000, 1, 1, 0, "Saturday  AM", 486, "01.01.10000", 491},
+      {32767, 12, 31, 12, "Sunday  PM", 492, "31.12.32767", 491},
   };
   for (const Case& c : cases) {
     const std::vector<uint8_t> expected = LinesAlone(c.dayLine, c.dayLeft, c.date, c.dateLeft);

@@ -53,11 +53,12 @@ ShortText<4> TwoDigits(uint16_t value) {
   return text;
 }
 
-// The year in four digits: "0099" could not be read as 1999, as "99"
-// would. A four-digit year is as it always was.
-ShortText<4> FourDigits(uint16_t value) {
-  const ShortText<4> plain = Decimal<4>(value);
-  ShortText<4> text;
+// The year in at least four digits: "0099" cannot be read as 1999, as "99"
+// would, and a clock run on past 9999 shows 10000 in full rather than cut
+// to a "1000" that looks right. A four-digit year is as it always was.
+ShortText<5> YearDigits(uint16_t value) {
+  const ShortText<5> plain = Decimal<5>(value);
+  ShortText<5> text;
   for (size_t i = plain.length; i < 4; ++i) text.Append("0");
   text.Append(plain.View());
   return text;
@@ -69,10 +70,10 @@ void ShowDate() {
   uint16_t year, month, day, dayOfWeek;
   GetDate(year, month, day, dayOfWeek);
 
-  const ShortText<4> yearText = FourDigits(year);
+  const ShortText<5> yearText = YearDigits(year);
   const ShortText<4> monthText = TwoDigits(month);
   const ShortText<4> dayText = TwoDigits(day);
-  ShortText<10> dateText;
+  ShortText<11> dateText;
   dateText.Append(dayText.View());
   dateText.Append(".");
   dateText.Append(monthText.View());

@@ -24,8 +24,8 @@ bool ctrlHeld = false;
 LocalTime lastReading{}, readingBefore{};
 int readings = 0;
 
-constexpr int LastYear = 9999;
-constexpr LocalTime LastMoment{LastYear, 12, 31, 5, 23, 59, 59, 99};  // a Friday
+constexpr int LastYear = 65535;
+constexpr LocalTime LastMoment{LastYear, 12, 31, 2, 23, 59, 59, 99};  // a Tuesday
 
 bool SameTimeOfDay(const LocalTime& a, const LocalTime& b) {
   return a.hour == b.hour && a.minute == b.minute && a.second == b.second;
@@ -48,8 +48,9 @@ LocalTime LocalTimeFromEpoch(long long seconds, long nanoseconds) {
   const auto t = static_cast<time_t>(seconds);
   tm local{};
   localtime_r(&t, &local);
-  // The date panel has four digits for the year: past the last moment of
-  // 9999 the clock stays on it rather than show a year it cannot write.
+  // The services hand the year on in 16 bits: past the last moment that
+  // fits, the clock stays on it rather than wrap to year 0. (Only --at and
+  // some fifty thousand years of running reach it.)
   if (local.tm_year + 1900 > LastYear) return LastMoment;
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday,
           local.tm_hour,        local.tm_min,     local.tm_sec,  static_cast<int>(nanoseconds / 10000000)};

@@ -38,6 +38,6 @@ void SetHaltHandler(void (*handler)(int code));
 LocalTime SystemLocalTime();
 // The moment `seconds` after the epoch and `nanoseconds` into that second,
 // as the local time zone has it now (a zone changed since the last second
-// is read again). Past 9999-12-31 23:59:59 it stays at that moment, the last
-// the date panel's four digits can show.
+// is read again). Past 65535-12-31 23:59:59, the last moment the services'
+// 16-bit year holds, it stays at that moment.
 LocalTime LocalTimeFromEpoch(long long seconds, long nanoseconds);

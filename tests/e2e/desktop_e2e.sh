@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# desktop_e2e.sh CASE DESKCLOCK SCREEN_CHECK - the live clock full screen in
+# its own 640 x 480 Xvfb, as a desktop's changes reach it, read back and held
+# against --snapshot pictures of the moments it must show.
+#   zone_change  with TZ unset, a new zone bound over /etc/localtime (in a
+#                mount namespace of the test's own, never the machine's
+#                file) shows within 1.5 s: hands, day and date
+#   past_9999    a clock that reaches the end of 9999 runs on, and a key
+#                still ends it
+# Exit 0: passed, 1: failed, 77: skipped (no Xvfb, xdotool, xwd, convert,
+# time zone data, or no private mount namespace).
+set -u
+name=$1 clock=$2 check=$3
+
+# The zone is changed only inside a mount namespace of the test's own:
+# there a bind mount over /etc/localtime is seen by this test's processes
+# alone, and goes when they end.
+if [ "$name" = zone_change ] && [ -z "${DESKCLOCK_PRIVATE_MOUNTS:-}" ]; then
+  for how in -m -rm; do
+    if unshare "$how" --propagation private true 2>/dev/null; then
+      DESKCLOCK_PRIVATE_MOUNTS=1 exec unshare "$how" --propagation private "$0" "$@"
+    fi
+  done
+  echo "skipped: no private mount namespace here (unshare -m and -rm are not permitted)"
+  exit 77
+fi
+
+. "$(dirname "$0")/x_common.sh"
+if [ ! -x "$clock" ] || [ ! -x "$check" ]; then echo "FAIL: $clock or $check is missing"; exit 1; fi
+for tool in Xvfb xdotool xwd convert; do need "$tool"; done
+
+now_ms() { date +%s%3N; }
+
+# Shoots until the screen shows one of the snapshots; fails after $1 ms
+# (counted from $2) with what $3 says was expected. Sets matched and took
+# (ms from $2 to the start of the matching screenshot).
+await_snapshot() {  # MS SINCE WHAT
+  local started
+  matched=
+  while [ -z "$matched" ]; do
+    started=$(now_ms)
+    [ $((started - $2)) -le "$1" ] || fail "$3: not shown within $1 ms ($(cat "$work/why") from the first)"
+    shoot || fail "no screenshot"
+    matched=$(shown_snapshot same)
+  done
+  took=$((started - $2))
+}
+
+case "$name" in
+  zone_change)
+    zones=/usr/share/zoneinfo
+    if [ ! -f "$zones/Etc/UTC" ] || [ ! -f "$zones/Pacific/Kiritimati" ]; then
+      echo "skipped: no time zone data in $zones (tzdata)"
+      exit 77
+    fi
+    # Copies, so that what is bound is the test's own; Kiritimati is 14
+    # hours ahead of UTC: another hour, another day, another date.
+    cp "$zones/Etc/UTC" "$work/utc"
+    cp "$zones/Pacific/Kiritimati" "$work/plus14"
+    # A file that is the source of a mount cannot be removed: the mounts go
+    # before the work folder does.
+    trap 'umount -l /etc/localtime; umount -l /etc/localtime; cleanup' EXIT
+    mount --bind "$work/utc" /etc/localtime || fail "cannot bind a zone over /etc/localtime"
+    unset TZ
+    start_x 640x480x24
+
+    # 10:08:20 on Saturday 21 June in UTC is 00:08:20 on Sunday 22 June
+    # in Kiritimati.
+    snapshots_from "$at"
+    start_clock --at "$at"
+    await_snapshot 10000 "$(now_ms)" "the clock in UTC"
+    echo "in UTC the screen equals the snapshot of $matched s after $at"
+
+    snapshots_from "$(date -d "$at $matched seconds 14 hours" '+%F %T')"
+    mounted=$(now_ms)
+    mount --bind "$work/plus14" /etc/localtime || fail "cannot bind the new zone over /etc/localtime"
+    await_snapshot 1500 "$mounted" "the new zone"
+    echo "the new zone shows within $took ms: the snapshot of $matched s after 14 hours on"
+    end_clock
+    ;;
+
+  past_9999)
+    # Over the end of 9999 into 10000: the clock runs on (the year in full,
+    # which --snapshot cannot be asked for), and a key still ends it.
+    start_x 640x480x24
+    "$clock" --snapshot "$work/snap0.png" --at "9999-12-31 23:59:58" || fail "--snapshot"
+    "$clock" --snapshot "$work/snap1.png" --at "9999-12-31 23:59:59" || fail "--snapshot"
+    start_clock --at "9999-12-31 23:59:58"
+    await_snapshot 8000 "$(now_ms)" "9999-12-31 23:59:58 or 59"
+    sleep 2.2
+    shoot || fail "no screenshot"
+    for s in 0 1; do
+      "$check" same "$work/snap$s.png" "$work/shot.rgb" >/dev/null 2>&1 &&
+        fail "two seconds later the clock still shows 9999-12-31 23:59:5$((8 + s))"
+    done
+    [ -s "$work/rc" ] && fail "the clock ended by itself with $(cat "$work/rc")"
+    echo "the clock runs on past 9999-12-31 23:59:59"
+    end_clock
+    ;;
+
+  *) fail "no such case: $name" ;;
+esac
