@@ -1,16 +1,31 @@
 #!/usr/bin/env bash
-# Holds every source folder to the includes its layer may make.
+# Holds every source file under src/ and tools/ to the includes its layer
+# may make.
 #
 #   tests/layers.sh [SOURCE_ROOT]
 #
 # Lowest first: common/ and the formats know nothing of the rest; the
-# graphics library reads the formats; the host stands on both; the clock's
-# subsystems draw through graph.h and read the time through services.h, and
-# never reach the host-only headers or the library's internals; app/ wires it
-# all together. Only sdl_host.cpp, given_window.cpp and sdl_wayland.cpp see
-# SDL, only given_window.cpp sees Xlib, only sdl_wayland.cpp libwayland,
-# only the formats see libpng and zlib, and the layers below app/ use
-# nothing but the C++ library from the system. Prints every include that breaks a rule and fails if there is one.
+# graphics library reads the formats; the host layer (platform/host/: the
+# services, the picture, the snapshot clock, the stop signals, the host
+# contract) stands on both; each host (the SDL host's files in
+# platform/host/, or a folder of its own such as platform/wayland/ or
+# platform/web/) stands on the host layer and includes no other host's
+# files; the clock's subsystems draw through graph.h and read the time
+# through services.h, include no other subsystem but where SIDEWAYS below
+# says so, and never reach the host-only headers or the library's
+# internals; app/ wires it all together, and only the files that choose
+# the host (CHOOSE_HOST) include a host's own header.
+#
+# System headers: SDL in the SDL host's .cpp files only, Xlib only in
+# given_window.cpp, libwayland only in sdl_wayland.cpp and the Wayland host,
+# emscripten's headers only in the web host, libpng only in png_snapshot.cpp
+# and zlib only in the formats, POSIX headers only in
+# the host layer, the hosts and the formats that write files; everything
+# else uses nothing but the C++ library. A header of src/ included in <> is
+# checked as if in "", and a path with .. in it is refused, so neither is a
+# way around the rules. A file in a folder without a layer fails, so a new
+# folder is given one here. Prints every include that breaks a rule and
+# fails if there is one.
 set -euo pipefail
 root=${1:-$(dirname "$0")/..}
 cd "$root"
@@ -23,68 +38,140 @@ fail() {
   failures=$((failures + 1))
 }
 
+# The includes that cross between subsystems of one layer, or reach above
+# the layer's rule, each as "FILE HEADER" and why. An entry no file makes
+# any more fails too, so the list stays the list of what is there.
+SIDEWAYS=(
+  # The red theme is the scene's opening palette.
+  "src/scene/scene.cpp themes/themes.h"
+  # LiveHost names DisplayInfo, the SDL host's list of monitors.
+  "src/app/cli.h platform/host/sdl_host.h"
+)
+
+# The files that choose which host runs, and so may name a host's own
+# header.
+CHOOSE_HOST=(src/app/main.cpp src/app/host_choice.cpp)
+
+# The host a file of src/ belongs to, or nothing: the SDL host's files sit
+# in platform/host/ beside the host layer; any other folder of platform/ but
+# the three shared layers is a host of its own.
+host_of() {
+  case $1 in
+    src/platform/host/sdl_* | src/platform/host/given_window.* | src/platform/host/window_icon.*) echo sdl ;;
+    src/platform/formats/* | src/platform/graph/* | src/platform/host/*) ;;
+    src/platform/*/*)
+      local rest=${1#src/platform/}
+      echo "${rest%%/*}"
+      ;;
+  esac
+}
+
 # The project headers a folder's files may include, as patterns of paths
-# relative to src/.
+# relative to src/; "none" for a folder that has no layer.
 allowed_project() {
   case $1 in
     src/common/*) echo 'common/*' ;;
     src/platform/formats/*) echo 'platform/formats/*' ;;
     src/platform/graph/*) echo 'platform/graph/* platform/formats/*' ;;
     # The calendar knows nothing of the clock: the host's times are its dates.
-    src/platform/host/*) echo 'platform/host/* platform/graph/graph.h platform/graph/graph_host.h platform/formats/*
-                               common/calendar.h' ;;
+    src/platform/host/* | src/platform/*/*)
+      echo 'platform/host/* platform/graph/graph.h platform/graph/graph_host.h platform/formats/* common/calendar.h'
+      ;;
     src/scene/* | src/face/* | src/hands/* | src/themes/*)
-      echo 'common/* scene/* face/* hands/* themes/* platform/graph/graph.h platform/host/services.h'
+      local rest=${1#src/}
+      echo "${rest%%/*}/* common/* platform/graph/graph.h platform/host/services.h"
       ;;
     src/app/*) echo 'app/* common/* scene/* face/* hands/* themes/* platform/graph/graph.h
                      platform/graph/graph_host.h platform/formats/* platform/host/*' ;;
     tools/*) echo 'platform/formats/*' ;;
-    *) echo '' ;;
+    *) echo none ;;
   esac
 }
 
-# Whether a system header may be included from a file: SDL, libpng and zlib
-# each by their own file only; POSIX headers by the host and the formats that
-# write files; below them the C++ library alone.
+# Whether a system header may be included from a file: each window system's
+# and format's library by its own files only; POSIX headers by the host
+# layer, the hosts and the formats that write files; below them the C++
+# library alone.
 allowed_system() {
-  local file=${1%:*} header=$2
+  local file=$1 header=$2 host
+  host=$(host_of "$file")
   case $header in
-    SDL*) [[ $file == src/platform/host/sdl_host.cpp || $file == src/platform/host/given_window.cpp ||
-      $file == src/platform/host/sdl_wayland.cpp ]] ;;
+    SDL*) [[ $host == sdl && $file == *.cpp ]] ;;
     X11/*) [[ $file == src/platform/host/given_window.cpp ]] ;;
-    wayland-*.h) [[ $file == src/platform/host/sdl_wayland.cpp ]] ;;
+    wayland-*.h) [[ $file == src/platform/host/sdl_wayland.cpp || $host == wayland ]] ;;
+    xkbcommon/* | libdecor*.h | *-client-protocol.h) [[ $host == wayland ]] ;;
+    emscripten.h | emscripten/*) [[ $host == web ]] ;;
     png.h) [[ $file == src/platform/formats/png_snapshot.cpp || $file == tools/* ]] ;;
-    zlib.h) [[ $file == src/platform/formats/bgi_image.cpp || $file == tools/* ]] ;;
+    zlib.h) [[ $file == src/platform/formats/*.cpp || $file == tools/* ]] ;;
     CLI/*) [[ $file == src/app/cli.cpp ]] ;;
-    *.h | */*) [[ $file == src/platform/host/* || $file == src/platform/formats/png_snapshot.cpp ||
+    *.h | */*) [[ $file == src/platform/host/* || -n $host || $file == src/platform/formats/png_snapshot.cpp ||
       $file == tools/* ]] ;;
     *) true ;;
   esac
 }
 
+declare -A sideways=() sideways_used=()
+for entry in "${SIDEWAYS[@]}"; do sideways[$entry]=1; done
+
+# check_project FILE WHERE HEADER PATTERNS
+check_project() {
+  local file=$1 where=$2 header=$3 patterns=$4 pattern host target
+  if [[ $header == *..* || $header == ./* ]]; then
+    fail "$where" "\"$header\": name a header by its path from src/"
+    return
+  fi
+  if [[ -n ${sideways["$file $header"]:-} ]]; then
+    sideways_used["$file $header"]=1
+    return
+  fi
+  # A host's own headers: for its own files, and those that pick the host.
+  target=$(host_of "src/$header")
+  if [[ -n $target ]]; then
+    host=$(host_of "$file")
+    if [[ $target == "$host" || " ${CHOOSE_HOST[*]} " == *" $file "* ]]; then
+      return
+    elif [[ -n $host ]]; then
+      fail "$where" "\"$header\" is the $target host's own: the $host host includes no other host's files"
+    else
+      fail "$where" "\"$header\" is the $target host's own: only ${CHOOSE_HOST[*]}, which choose the host, include it"
+    fi
+    return
+  fi
+  for pattern in $patterns; do
+    # shellcheck disable=SC2053  # the pattern is meant to glob
+    [[ $header == $pattern ]] && return
+  done
+  fail "$where" "\"$header\" is not for this layer"
+}
+
 while IFS= read -r file; do
   patterns=$(allowed_project "$file")
+  if [[ $patterns == none ]]; then
+    fail "$file" "no layer for this folder: give it one in tests/layers.sh and src/platform/README.md"
+    continue
+  fi
+  mapfile -t texts <"$file"
   line=0
-  while IFS= read -r text; do
+  for text in "${texts[@]}"; do
     line=$((line + 1))
     where="$file:$line"
     if [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]]; then
-      header=${BASH_REMATCH[1]}
-      ok=false
-      for pattern in $patterns; do
-        # shellcheck disable=SC2053  # the pattern is meant to glob
-        if [[ $header == $pattern ]]; then
-          ok=true
-          break
-        fi
-      done
-      $ok || fail "$where" "\"$header\" is not for this layer"
+      check_project "$file" "$where" "${BASH_REMATCH[1]}" "$patterns"
     elif [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<([^\>]+)\> ]]; then
       header=${BASH_REMATCH[1]}
-      allowed_system "$where" "$header" || fail "$where" "<$header> is not for this layer"
+      if [[ $header == *..* || -e src/$header ]]; then
+        check_project "$file" "$where" "$header" "$patterns"
+      else
+        allowed_system "$file" "$header" || fail "$where" "<$header> is not for this layer"
+      fi
     fi
-  done <"$file"
-done < <(find src tools -name '*.cpp' -o -name '*.h' | sort)
+  done
+done < <(find src tools -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' -o -name '*.inc' -o -name '*.def' \) |
+  sort)
+
+for entry in "${SIDEWAYS[@]}"; do
+  [[ -n ${sideways_used[$entry]:-} ]] || fail "${entry%% *}" "no longer includes ${entry#* }: take it out of SIDEWAYS"
+done
 
 if ((failures > 0)); then
   echo "$failures include(s) across layers: see src/platform/README.md for what each layer may use"
