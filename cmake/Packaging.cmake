@@ -165,11 +165,14 @@ find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libpng16-16, libwayland-client0")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "libsdl2-2.0-0, libpng16-16, libwayland-client0, libxkbcommon0, libdecor-0-0")
 endif()
-# SDL loads EGL and the GL drivers only when it needs them: on Wayland and
-# the bare console, where the clock draws through a renderer. X11 needs
-# neither.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libegl1, libgl1-mesa-dri")
+# SDL loads EGL and the GL drivers only when it needs them: on the bare
+# console, where the clock draws through a renderer. X11 and the Wayland
+# host paint in shared memory and need neither. libdecor draws a window's
+# frame on Wayland through a plugin it loads, where the compositor draws
+# none.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libegl1, libgl1-mesa-dri, libdecor-0-plugin-1-cairo")
 include(CPack)
 

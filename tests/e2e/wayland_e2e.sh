@@ -10,7 +10,11 @@
 #                    device pixels: each of its pixels a block of one colour
 #   small_screen     at 320 x 240 the whole picture, scaled down
 #   compositor_gone  weston killed: the clock ends within a second with 1
-#   no_egl           no EGL driver, so no renderer: exit 1 at once, silently
+#   no_gl            the picture in shared memory: with no EGL or GL driver
+#                    to be found it shows all the same, and the process never
+#                    maps libEGL, libGL or a Mesa driver (/proc/PID/maps)
+#   key_rules        modifiers alone and the system's keys (volume, media,
+#                    brightness, Print) end nothing; an arrow key does
 # Exit 0: passed, 1: failed, 77: skipped (no Xvfb, weston, or ImageMagick).
 set -u
 name=$1 clock=$2 check=$3
@@ -29,6 +33,19 @@ start_clock() {
   (env -u DISPLAY "$clock" "$@" >"$work/out" 2>"$work/err"; echo $? >"$work/rc") &
   pids+=("$!")
 }
+
+# The same with variables set for it: start_clock_env VAR=VALUE... -- ARGS...
+start_clock_env() {
+  local vars=()
+  while [ "$1" != -- ]; do vars+=("$1"); shift; done
+  shift
+  rm -f "$work/rc"
+  (env -u DISPLAY "${vars[@]}" "$clock" "$@" >"$work/out" 2>"$work/err"; echo $? >"$work/rc") &
+  pids+=("$!")
+}
+
+# The clock's own process: the child of the last one started.
+clock_pid() { pgrep -P "${pids[-1]}" -x deskclock; }
 
 now_ms() { date +%s%3N; }
 
@@ -157,16 +174,38 @@ case "$name" in
     expect_end 1 1000 "weston killed"
     ;;
 
-  no_egl)
-    # No EGL driver to be found (libglvnd is pointed at none): SDL has no
-    # renderer for a Wayland window, and its software one needs the window
-    # surface that Wayland lacks. Nothing could be shown.
+  no_gl)
     start_weston 640 480
-    rm -f "$work/rc"
-    (env -u DISPLAY __EGL_VENDOR_LIBRARY_FILENAMES="$work/none.json" "$clock" >"$work/out" 2>"$work/err"
-     echo $? >"$work/rc") &
-    pids+=("$!")
-    expect_end 1 5000 "without a renderer"
+    x_display=$DISPLAY
+    snapshots_from "$at" --theme red
+    mkdir "$work/no-drivers"
+    start_clock_env __EGL_VENDOR_LIBRARY_FILENAMES="$work/none.json" LIBGL_DRIVERS_PATH="$work/no-drivers" \
+      -- --at "$at"
+    wait_same
+    pid=$(clock_pid) || fail "no clock process"
+    graphics=$(grep -E 'lib(EGL|GL|GLX|GLdispatch|vulkan|LLVM|gallium)[-._]|_dri\.so' "/proc/$pid/maps" | awk '{ print $6 }' | sort -u)
+    [ -z "$graphics" ] || fail "the clock mapped: $graphics"
+    echo "the picture shows without EGL, and no GL library is mapped"
+    key key a
+    expect_end 0 1500 "a key"
+    expect_quiet
+    ;;
+
+  key_rules)
+    start_weston 640 480
+    x_display=$DISPLAY
+    snapshots_from "$at" --theme red
+    start_clock --at "$at"
+    wait_same
+    for k in shift ctrl alt super Caps_Lock Num_Lock Caps_Lock Num_Lock XF86AudioRaiseVolume \
+      XF86AudioLowerVolume XF86AudioMute XF86AudioPlay XF86MonBrightnessUp Print; do
+      key key "$k"
+      sleep 0.1
+      [ -s "$work/rc" ] && fail "$k ended the clock (exit code $(cat "$work/rc"))"
+    done
+    echo "modifiers alone and the system's keys ended nothing"
+    key key Left
+    expect_end 0 1500 "an arrow key"
     expect_quiet
     ;;
 

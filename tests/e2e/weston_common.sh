@@ -27,7 +27,7 @@ start_weston() {  # WIDTH HEIGHT [SCALE]
     sleep 0.025
   done
   [ -S "$XDG_RUNTIME_DIR/wayland-test" ] || { cat "$work/weston.log"; fail "weston did not start"; }
-  export WAYLAND_DISPLAY=wayland-test SDL_VIDEODRIVER=wayland
+  export WAYLAND_DISPLAY=wayland-test
   # Mesa keeps a cache of the shaders it compiles in the user's home: here
   # it goes in the work folder, with the rest.
   export XDG_CACHE_HOME=$work/cache

@@ -147,6 +147,8 @@ bool WaitForStopSignal() {
   }
 }
 
+int StopSignalFd() { return wakeRead; }
+
 void ReleaseStopWait() {
   if (wakeWrite < 0) return;
   const char release = 'q';

@@ -37,6 +37,11 @@ int PendingStopSignal();
 bool WaitForStopSignal();
 void ReleaseStopWait();
 
+// The pipe's end that becomes readable once a signal is noted (-1 when
+// there is none): for a host that waits in poll() on descriptors of its
+// own. Nothing is to be read from it; PendingStopSignal says which.
+int StopSignalFd();
+
 // Ends the program with exit code 1, printing nothing, unless disarmed
 // within `ms`. A display that accepts the connection and never answers
 // would otherwise keep the program waiting for good, and a connection

@@ -1,0 +1,61 @@
+// wayland_host.h - the screen on a Wayland compositor of its own, without
+// SDL: the picture in shared-memory buffers, the keyboard through
+// libxkbcommon.
+//
+// Full screen (xdg_toplevel.set_fullscreen on the output asked for) or in a
+// resizable window with decorations (the compositor's through xdg-decoration
+// where it offers them, else libdecor's). The picture is exact in device
+// pixels: the buffer is as large as the output's pixels, at the output's
+// scale (wl_surface.set_buffer_scale), or at a fractional scale through
+// wp_fractional_scale_v1 and wp_viewporter where the compositor offers them.
+// Two buffers take turns; only what changed is painted and damaged, and the
+// compositor is asked for a frame callback only after a frame was drawn.
+//
+// The wait is a poll() on the compositor's connection and on the stop
+// signals' pipe until the next second. A compositor that goes away ends the
+// run with exit code 1. Prints nothing, whatever happens.
+#pragma once
+
+#include <string>  // output names
+#include <vector>  // the list of outputs
+
+struct WaylandHostOptions {
+  bool windowed = false;  // a resizable window instead of full screen
+  int scale = 0;          // whole-number scale in device pixels; 0 picks the largest that fits
+  int display = 0;        // the output, in WaylandOutputs' order
+  // Whole seconds added to the system clock (another moment, run on from).
+  long long clockOffsetSeconds = 0;
+};
+
+// Connects to the compositor that WAYLAND_DISPLAY names (or wayland-0) and
+// keeps the connection for the run: true when it answers within 10 seconds
+// and offers what the host needs (wl_compositor 4, wl_shm, xdg_wm_base and
+// an output). Cheap to ask again.
+bool WaylandConnect();
+
+// Whether the compositor connected to draws windows' frames itself
+// (xdg-decoration), as KDE Plasma and sway do; and letting go of it, where
+// another host is chosen.
+bool WaylandDrawsFrames();
+void WaylandDisconnect();
+
+// Makes the compositor the display and the keyboard of the next InitGraph,
+// which fails (exit 1) when it cannot be reached, `display` is no output, or
+// `scale` is larger than WaylandMaxScale allows.
+void InstallWaylandHost(const WaylandHostOptions& options);
+
+// The largest scale output `display` allows for the 640 x 480 picture,
+// full screen or in a window: 0 when even 1 does not fit, -1 when there is
+// no such output or no compositor.
+int WaylandMaxScale(bool windowed, int display);
+
+// One output: its name and where it lies in the compositor's space, in
+// logical pixels.
+struct WaylandOutputInfo {
+  std::string name;
+  int x, y, width, height;
+};
+
+// Every output, in the order the compositor announced them; false when no
+// compositor answers.
+bool WaylandOutputs(std::vector<WaylandOutputInfo>& outputs);
