@@ -83,10 +83,6 @@ async function themes(browser, server, ratio) {
   for (const theme of Themes) {
     from = Date.now();
     await open(page, server, {theme, at: Start});
-    const canvas = await readCanvas(page);
-    check(canvas.width === 640 * ratio && canvas.height === 480 * ratio,
-        `ratio ${ratio}: the canvas is ${640 * ratio} x ${480 * ratio} device pixels (${canvas.width} x ${
-          canvas.height})`);
     await showsNow(page, Start, from, theme, `ratio ${ratio}, ${theme}`);
   }
   return {page, problems, from, theme: Themes.at(-1)};

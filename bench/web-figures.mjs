@@ -1,0 +1,178 @@
+// web-figures.mjs - what the clock costs in a browser; bench/web-figures runs
+// it. Prints a table of figures and checks each against its target; exit 1
+// when one is missed.
+//
+//   node bench/web-figures.mjs SITE [chromium|firefox...]
+//
+// IDLE_SECONDS (30) and CTRL_SECONDS (10) set how long each is measured.
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import {Browsers, launch, serve, setViewport, sleep, until} from '../tests/web/lib.mjs';
+
+const [site, ...asked] = process.argv.slice(2);
+const browsers = asked.length ? asked : Object.keys(Browsers);
+const idleSeconds = Number(process.env.IDLE_SECONDS ?? 30);
+const ctrlSeconds = Number(process.env.CTRL_SECONDS ?? 10);
+const firstRuns = 10;
+let missed = 0;
+function figure(what, value, unit, target, ok) {
+  const verdict = target === '' ? '' : ok ? `target ${target}: met` : `target ${target}: MISSED`;
+  if (target !== '' && !ok) ++missed;
+  console.log(`| ${what} | ${value} ${unit} | ${verdict} |`);
+}
+
+// What a visitor downloads: every file of the page, gzipped as a static
+// host serves it (gzip -9), apart from the icons, which only an install
+// fetches.
+function sizes() {
+  const files = fs.readdirSync(site).filter((f) => /\.(html|js|wasm|css|webmanifest)$/.test(f)).sort();
+  let total = 0;
+  for (const file of files) {
+    const bytes = fs.readFileSync(path.join(site, file));
+    const gzipped = zlib.gzipSync(bytes, {level: 9}).length;
+    total += gzipped;
+    figure(`${file}`, `${(bytes.length / 1000).toFixed(1)} kB, gzipped ${(gzipped / 1000).toFixed(1)}`, 'kB', '', true);
+  }
+  figure('the page, gzipped', (total / 1000).toFixed(1), 'kB', '<= 100 kB', total <= 100000);
+}
+
+// Every process of one browser: those under the one it started, and those
+// (a crash reporter) that left the tree but name its fresh profile.
+function processes(browser) {
+  const root = browser.process().pid;
+  const profile = browser.process().spawnargs.find((a) => a.includes('profile-')) ?? '\0';
+  const parent = new Map();
+  const named = new Set();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      parent.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+      if (fs.readFileSync(`/proc/${entry}/cmdline`, 'utf8').includes(profile.replace(/^.*=/, ''))) named.add(Number(entry));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const found = new Set([root, ...named]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [pid, ppid] of parent) {
+      if (!found.has(pid) && found.has(ppid)) {
+        found.add(pid);
+        grew = true;
+      }
+    }
+  }
+  return [...found];
+}
+
+// CPU time of every thread of every process of the browser, nanoseconds.
+function cpuNs(browser) {
+  let total = 0;
+  for (const pid of processes(browser)) {
+    let tasks = [];
+    try {
+      tasks = fs.readdirSync(`/proc/${pid}/task`);
+    } catch {
+      continue;
+    }
+    for (const task of tasks) {
+      try {
+        total += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+      } catch {
+        // ended meanwhile
+      }
+    }
+  }
+  return total;
+}
+
+// Share of one core the browser takes over `seconds`.
+async function share(browser, seconds) {
+  const before = cpuNs(browser);
+  const started = process.hrtime.bigint();
+  await sleep(seconds * 1000);
+  const wall = Number(process.hrtime.bigint() - started);
+  return (100 * (cpuNs(browser) - before)) / wall;
+}
+
+// From the start of the navigation to the frame after the first picture
+// was put on the canvas, in each of `firstRuns` new browser contexts (no
+// cache, no service worker): the median and the slowest.
+async function firstPicture(browser, server, name) {
+  const times = [];
+  for (let i = 0; i < firstRuns; ++i) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await setViewport(page, name, 1, 640, 480);
+    // The first pixels put on any canvas, and the frame that shows them;
+    // performance.now() counts from the start of the navigation.
+    await page.evaluateOnNewDocument(() => {
+      const canvas = CanvasRenderingContext2D.prototype;
+      for (const method of ['putImageData', 'drawImage']) {
+        const original = canvas[method];
+        canvas[method] = function(...args) {
+          original.apply(this, args);
+          if (window.firstPictureMs !== undefined) return;
+          window.firstPictureMs = null;
+          requestAnimationFrame(() => {
+            window.firstPictureMs = performance.now();
+          });
+        };
+      }
+    });
+    await page.goto(server.url);
+    const ms = await until('the first picture', () => page.evaluate(() => window.firstPictureMs ?? null));
+    times.push(ms);
+    await context.close();
+  }
+  times.sort((a, b) => a - b);
+  const median = times[Math.floor(times.length / 2)];
+  figure(`${name}: first picture after navigation (median of ${firstRuns}; slowest)`,
+      `${median.toFixed(0)} ms; ${times.at(-1).toFixed(0)}`, 'ms', '<= 100 ms', median <= 100);
+}
+
+async function costs(name, server) {
+  const browser = await launch(name);
+  await firstPicture(browser, server, name);
+
+  const page = (await browser.pages())[0] ?? await browser.newPage();
+  await setViewport(page, name, 1, 1280, 960);
+  await page.goto('about:blank');
+  await sleep(5000);  // start-up work done
+  const blank = await share(browser, idleSeconds);
+  await page.goto(server.url);
+  await until('the clock', () => page.evaluate(() => (window.deskclock?.frames ?? 0) > 0));
+  await sleep(5000);
+  const clock = await share(browser, idleSeconds);
+  figure(`${name}: the whole browser idle with about:blank, ${idleSeconds} s`, blank.toFixed(2), '% of a core', '',
+      true);
+  figure(`${name}: the same with the clock, 1280 x 960`, clock.toFixed(2), '% of a core',
+      'within 0.3 % of about:blank', clock - blank <= 0.3);
+
+  await page.keyboard.down('Control');
+  const frames = await page.evaluate(() => window.deskclock.frames);
+  const held = await share(browser, ctrlSeconds);
+  const steps = (await page.evaluate(() => window.deskclock.frames)) - frames;
+  await page.keyboard.up('Control');
+  figure(`${name}: Ctrl held ${ctrlSeconds} s (${(steps / ctrlSeconds).toFixed(0)} pictures a second)`,
+      held.toFixed(1), '% of a core', '', true);
+  await browser.close();
+}
+
+console.log(`${new Date().toISOString()}, ${execFileSync('uname', ['-srm']).toString().trim()}, ${
+  (await import('node:os')).cpus()[0].model}`);
+console.log('| what | figure | |\n|---|---|---|');
+sizes();
+const server = await serve(site);
+for (const name of browsers) {
+  if (!fs.existsSync(Browsers[name])) {
+    console.log(`| ${name} | missing | |`);
+    continue;
+  }
+  await costs(name, server);
+}
+await server.stop();
+process.exit(missed === 0 ? 0 : 1);
