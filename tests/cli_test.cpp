@@ -249,7 +249,6 @@ TEST_F(CliTest, BadUsageNamesTheProblemOnOneLineAndExits2) {
       {{"--window-id", "0x100000000"}, "'0x100000000' is too large for a window id"},
       {{"--window-id", "4294967296"}, "too large for a window id"},
       {{"--window-id", "99999999999999999999999"}, "too large for a window id"},
-      {{"--window-id", "0x10", "--root"}, "--window-id and --root each name a window"},
       {{"-root", "--window"}, "--window makes no sense with --root"},
       {{"--window", "-root"}, "--window makes no sense with --root"},
       {{"--window-id", "7", "--scale", "1"}, "--scale makes no sense with --window-id"},
@@ -278,6 +277,45 @@ TEST_F(CliTest, BadUsageNamesTheProblemOnOneLineAndExits2) {
     EXPECT_FALSE(GraphIsOpen());
     EXPECT_FALSE(fs::exists(shot));
   }
+}
+
+// A value left out and an option given twice are said in the program's
+// words, whole, never in the option library's ("required", "At Most").
+TEST_F(CliTest, AValueLeftOutOrGivenTwiceIsSaidInTheProgramsWords) {
+  const std::string shot = Path("shot.png");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--scale"}, "--scale needs a value: --scale N"},
+      {{"--window", "--scale="}, "--scale needs a value: --scale N"},
+      {{"--at"}, "--at needs a value: --at 'YYYY-MM-DD HH:MM:SS'"},
+      {{"--theme", "blue", "--snapshot"}, "--snapshot needs a value: --snapshot FILE.png"},
+      {{"-root", "-window-id"}, "--window-id needs a value: --window-id ID"},
+      {{"--display"}, "--display needs a value: --display N"},
+      {{"--snapshot", shot, "--snapshot", shot}, "--snapshot is given more than once; give it once"},
+      {{"--scale=2", "--scale", "2"}, "--scale is given more than once; give it once"},
+      {{"--theme", "red", "--window", "--theme=blue", "--theme", "grey"},
+       "--theme is given more than once; give it once"},
+      {{"-window-id", "5", "--window-id", "6"}, "--window-id is given more than once; give it once"},
+      // The first problem is the one said.
+      {{"--at", "2025-06-21 10:08:20", "--at", "x", "--scale"}, "--at is given more than once; give it once"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const Outcome run = Deskclock(c.args);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.err, "deskclock: " + c.message + " (see --help)\n");
+    EXPECT_EQ(host.installs, 0);
+    EXPECT_FALSE(fs::exists(shot));
+  }
+  // A value that looks like an option is still the value, and after "--"
+  // nothing is an option any more.
+  EXPECT_EQ(Deskclock({"--theme", "--scale"}).err,
+            "deskclock: --theme: '--scale' is not one of red, blue, magenta, grey (see --help)\n");
+  EXPECT_EQ(Deskclock({"--", "--scale"}).err,
+            "deskclock: unexpected argument '--scale': deskclock takes no arguments (see --help)\n");
 }
 
 TEST_F(CliTest, ScaleIsCheckedAgainstWhatTheScreenHolds) {
@@ -596,6 +634,11 @@ TEST_F(CliTest, ScreenSaverOptionsNameTheWindowToDrawIn) {
       {{"--root"}, "", 0},
       {{"-root"}, "0x1c00003", 0x1c00003},                                // XScreenSaver writes hex
       {{"--root", "--at", "2030-01-01 00:00:00"}, "29360131", 29360131},  // xsecurelock decimal
+      // XScreenSaver's settings preview: the entry's command with the pane's
+      // id added. The id wins over -root and whatever the environment says.
+      {{"-root", "--theme", "blue", "--window-id", "0x400C1D"}, nullptr, 0x400c1d},
+      {{"--window-id", "0x400C1D", "-root"}, "0x1c00003", 0x400c1d},
+      {{"-root", "-window-id", "77"}, "junk", 77},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

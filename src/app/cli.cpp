@@ -77,6 +77,37 @@ std::string FlagGivenValue(const CLI::App& app, const std::vector<const char*>& 
   return "";
 }
 
+// An option whose value is left out, or one given twice, said in the
+// program's words: CLI11 would say "1 required N missing" and "At Most 1
+// required but received 2". "" when there is none.
+std::string ValueLeftOutOrRepeated(const CLI::App& app, const std::vector<const char*>& words) {
+  std::vector<const CLI::Option*> seen;
+  for (size_t i = 1; i < words.size(); ++i) {
+    const std::string_view word = words[i];
+    if (word == "--") break;
+    const size_t equals = word.find('=');
+    const CLI::Option* option = LongOption(app, word.substr(0, equals));
+    if (!TakesValue(option)) continue;
+    const std::string name(word.substr(0, equals));
+    const bool joined = equals != std::string_view::npos;
+    // CLI11 takes the next word as the value whatever it is; only the end
+    // of the line, or nothing after "=", leaves it out.
+    if (joined ? equals + 1 == word.size() : i + 1 == words.size()) {
+      std::string problem = name;
+      problem += " needs a value: ";
+      problem += name;
+      problem += ' ';
+      problem += option->get_type_name();
+      return problem;
+    }
+    if (std::find(seen.begin(), seen.end(), option) != seen.end())
+      return name + " is given more than once; give it once";
+    seen.push_back(option);
+    if (!joined) ++i;
+  }
+  return "";
+}
+
 // CLI11 lists unexpected arguments in its own order, "--" among them; name
 // the first one as it was typed. The clock takes no arguments, and after
 // "--" even a word that starts with '-' is one.
@@ -198,6 +229,8 @@ int ParseArguments(CLI::App& app, int argc, const char* const argv[], std::ostre
   const std::vector<const char*> words = WithLongSaverOptions(app, argc, argv);
   const std::string flagProblem = FlagGivenValue(app, words);
   if (!flagProblem.empty()) return BadUsage(err, flagProblem);
+  const std::string valueProblem = ValueLeftOutOrRepeated(app, words);
+  if (!valueProblem.empty()) return BadUsage(err, valueProblem);
   try {
     app.parse(static_cast<int>(words.size()), words.data());
   } catch (const CLI::CallForHelp&) {
@@ -228,12 +261,13 @@ std::string CheckSnapshot(const Typed& typed, const LiveHost& /*host*/, CommandL
   return "";
 }
 
-// --window-id or --root: which window to draw in.
+// --window-id or --root: which window to draw in. Given both, the id wins,
+// as it does for XScreenSaver's own hacks: its settings program adds
+// "--window-id" for the preview pane to the entry's command, "-root" and all.
 std::string CheckGivenWindow(const Typed& typed, const LiveHost& /*host*/, CommandLine& command) {
   const bool byId = typed.windowId->count() > 0, root = typed.root->count() > 0;
   if (!byId && !root) return "";
   const std::string name = byId ? "--window-id" : "--root";
-  if (byId && root) return "--window-id and --root each name a window; give one of them";
   if (typed.snapshot->count() > 0) return name + " makes no sense with --snapshot, which opens no window";
   if (command.windowed)
     return "--window makes no sense with " + name + ", which draws in a window it is given";

@@ -5,6 +5,8 @@
 #   given_window  a plain window the test makes: the picture, the events the
 #                 clock asks for, keys and clicks left alone, resizes (a
 #                 preview pane among them), the window destroyed
+#   preview       the settings program's preview: -root --window-id W draws
+#                 in W
 #   sigterm       SIGTERM ends the clock at once, of that signal; the window
 #                 stays as it was
 #   root          -root draws on the root window, or in XSCREENSAVER_WINDOW
@@ -146,6 +148,22 @@ case "$name" in
     [ "$(cat "$work/rc")" = 0 ] || fail "the clock ended with code $(cat "$work/rc") when its window went"
     [ -s "$work/err" ] && fail "the clock said something when its window went"
     echo "the window destroyed: the clock ended silently with 0"
+    ;;
+
+  preview)
+    # XScreenSaver's settings program previews an entry by running its
+    # command with the pane's id added (xscreensaver-settings: "%s
+    # --window-id 0x%X"): the clock draws in the pane, whatever -root and
+    # the environment say, in the entry's theme.
+    snapshots_from "$at" --theme blue
+    make_window 300 200 320 240
+    pane=$window
+    make_window 900 700 200 150  # where -root would draw instead
+    XSCREENSAVER_WINDOW=$window start_clock -root --theme blue --window-id "$(printf '0x%X' "$pane")" --at "$at"
+    expect_shows "the preview pane" 10 "300,200,320,240"
+    "$probe" destroy "$pane"
+    ended_within 1500 || fail "the clock ran on after the pane was destroyed"
+    [ "$(cat "$work/rc")" = 0 ] || fail "the clock ended with code $(cat "$work/rc") when the pane went"
     ;;
 
   sigterm)
