@@ -1,18 +1,9 @@
 #include "platform/formats/bgi_image.h"
 
-#include <zlib.h>  // crc32 for the payload checksum
-
 #include <cstring>  // memcmp, memcpy
 
+#include "platform/formats/crc32.h"          // the payload checksum
 #include "platform/formats/little_endian.h"  // the header's fields
-
-namespace {
-
-uint32_t Checksum(const uint8_t* data, size_t size) {
-  return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(size)));
-}
-
-}  // namespace
 
 bool ParseImage(const uint8_t* image, size_t size, ImageView& out) {
   if (image == nullptr || size < ImageHeaderSize) return false;
@@ -31,7 +22,7 @@ bool ParseImage(const uint8_t* image, size_t size, ImageView& out) {
   if (nameLength == 0) return false;
   for (size_t i = nameLength; i < 8; ++i)
     if (image[4 + i] != 0) return false;
-  if (Checksum(image + ImageHeaderSize, payloadSize) != Get32(image + 20)) return false;
+  if (Crc32(image + ImageHeaderSize, payloadSize) != Get32(image + 20)) return false;
 
   out.name = std::string_view(reinterpret_cast<const char*>(image + 4), nameLength);
   out.kind = Get16(image + 14);
@@ -48,7 +39,7 @@ std::vector<uint8_t> BuildImage(std::string_view name, uint16_t kind, const std:
   Put16(fields, ImageVersion);
   Put16(fields, kind);
   Put32(fields, static_cast<uint32_t>(payload.size()));
-  Put32(fields, Checksum(payload.data(), payload.size()));
+  Put32(fields, Crc32(payload.data(), payload.size()));
   std::memcpy(image.data() + 12, fields.data(), fields.size());
   if (!payload.empty()) std::memcpy(image.data() + ImageHeaderSize, payload.data(), payload.size());
   return image;

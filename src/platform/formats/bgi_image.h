@@ -10,7 +10,7 @@
 //       12     2  format version (ImageVersion), little-endian
 //       14     2  kind: 1 screen driver, 2 stroked font
 //       16     4  payload size in bytes
-//       20     4  CRC-32 of the payload (zlib's crc32)
+//       20     4  CRC-32 of the payload (zlib's, crc32.h)
 //       24     8  zero
 //
 // A driver's payload is its one mode: width, height, x aspect, y aspect and
