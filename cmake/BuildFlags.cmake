@@ -7,10 +7,14 @@
 # that hold arrays, checked libc calls where the size is known (needs the
 # optimiser, hence release builds only), and the GOT read-only once every
 # symbol is bound at start-up.
+# WebAssembly has none of these: its stack is out of the program's reach
+# and its code cannot be written.
 set(release_configs "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
-add_compile_options("$<${release_configs}:-fstack-protector-strong;-fstack-clash-protection>"
-                    "$<${release_configs}:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
-add_link_options("$<${release_configs}:LINKER:-z,relro;LINKER:-z,now>")
+if(NOT EMSCRIPTEN)
+  add_compile_options("$<${release_configs}:-fstack-protector-strong;-fstack-clash-protection>"
+                      "$<${release_configs}:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  add_link_options("$<${release_configs}:LINKER:-z,relro;LINKER:-z,now>")
+endif()
 
 # Source and build folders are named relatively in debug information and
 # __FILE__: the build-id the linker stamps hashes both.

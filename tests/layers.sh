@@ -50,7 +50,7 @@ SIDEWAYS=(
 
 # The files that choose which host runs, and so may name a host's own
 # header.
-CHOOSE_HOST=(src/app/main.cpp src/app/host_choice.cpp)
+CHOOSE_HOST=(src/app/main.cpp src/app/host_choice.cpp src/app/web_main.cpp)
 
 # The host a file of src/ belongs to, or nothing: the SDL host's files sit
 # in platform/host/ beside the host layer; any other folder of platform/ but

@@ -8,6 +8,9 @@
 //       a plain dial (ring, marks, two hands) that still reads at 16 px
 //   mkicon source ICON.cpp SIZE
 //       the plain dial as RGBA bytes in C++, for the window to show
+//   mkicon maskable ICON.png SIZE
+//       the plain dial inside the safe circle of a maskable icon (the
+//       middle 80 %), on black to the edges, for a web app's launcher
 //
 // The plain dial needs no snapshot, so the program can carry it: its
 // colours are the red theme's brightest and darkest reds, black and white.
@@ -78,6 +81,29 @@ IndexedImage PlainDial(int size) {
   return icon;
 }
 
+// The plain dial at 76 % of `size`, inside the circle of 80 % that every
+// launcher's mask keeps, on black: the launcher cuts its own shape out of
+// the black.
+IndexedImage MaskableDial(int size) {
+  const int inner = size * 19 / 25;
+  const IndexedImage dial = PlainDial(inner);
+  IndexedImage icon;
+  icon.width = icon.height = size;
+  icon.palette = dial.palette;
+  icon.pixels.assign(static_cast<size_t>(size) * size, 0);  // 0 is black
+  const int offset = (size - inner) / 2;
+  const double radius = inner / 2.0;
+  for (int y = 0; y < inner; ++y) {
+    for (int x = 0; x < inner; ++x) {
+      // The dial's dark red corners stay black.
+      if (std::hypot(x + 0.5 - radius, y + 0.5 - radius) > radius - 0.25) continue;
+      icon.pixels[static_cast<size_t>(y + offset) * size + x + offset] =
+          dial.pixels[static_cast<size_t>(y) * inner + x];
+    }
+  }
+  return icon;
+}
+
 // The icon as C++: RGBA bytes, row by row, and its size.
 // Written beside the path and renamed over it, so a failed run leaves no
 // half a file for the next build to take as done.
@@ -109,7 +135,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: mkicon cut SNAPSHOT.png ICON.png LEFT TOP SIZE\n"
                "       mkicon dial ICON.png SIZE\n"
-               "       mkicon source ICON.cpp SIZE\n");
+               "       mkicon source ICON.cpp SIZE\n"
+               "       mkicon maskable ICON.png SIZE\n");
   return 2;
 }
 
@@ -119,7 +146,8 @@ int main(int argc, char** argv) {
   if (argc < 4) return Usage();
   const bool cut = std::strcmp(argv[1], "cut") == 0;
   const bool dial = std::strcmp(argv[1], "dial") == 0, source = std::strcmp(argv[1], "source") == 0;
-  if (!(cut && argc == 7) && !((dial || source) && argc == 4)) return Usage();
+  const bool maskable = std::strcmp(argv[1], "maskable") == 0;
+  if (!(cut && argc == 7) && !((dial || source || maskable) && argc == 4)) return Usage();
 
   const char* output = argv[cut ? 3 : 2];
   const long size = Number(argv[cut ? 6 : 3]);
@@ -150,7 +178,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "mkicon: a plain dial is 8 to 1024 pixels across\n");
       return 1;
     }
-    icon = PlainDial(static_cast<int>(size));
+    icon = maskable ? MaskableDial(static_cast<int>(size)) : PlainDial(static_cast<int>(size));
   }
   if (source) {
     if (!WriteSource(output, icon)) {

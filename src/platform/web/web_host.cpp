@@ -1,0 +1,170 @@
+#include "platform/web/web_host.h"
+
+#include <algorithm>  // min
+#include <cstdlib>    // free, for the query the page allocates
+#include <ctime>      // clock_gettime
+#include <vector>     // the canvas's pixels
+
+#include "platform/graph/graph_host.h"    // Display, TakeDamage, the screen and its colours
+#include "platform/host/picture.h"        // FitPicture, PaintWholeTarget, PaintPicture
+#include "platform/host/services_host.h"  // Backend, PushKeystroke, SetCtrlHeld
+
+// What the page offers (web_page.js).
+extern "C" {
+void deskclock_canvas_size(int* width, int* height);
+void deskclock_present(const uint8_t* pixels, int width, int height, int x, int y, int w, int h);
+void deskclock_wait(int milliseconds);  // sleeps (Asyncify); < 0: no time limit
+void deskclock_wait_to_start();         // sleeps (Asyncify)
+int deskclock_take_key();               // the next keystroke, or -1
+int deskclock_ctrl_held();
+char* deskclock_page_query();  // malloc'd
+void deskclock_show_problem(const char* line);
+void deskclock_shown(int year, int month, int day, int dayOfWeek, int hour, int minute, int second);
+}
+
+namespace {
+
+constexpr uint32_t OpaqueBlack = 0xFF000000;  // RGBA bytes in memory: A is the high byte
+
+// The canvas as the clock last painted it, in device pixels.
+struct Canvas {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  Placement at{};
+  bool stale = true;  // paint the whole of it next time
+};
+Canvas canvas;
+WebHostOptions options;
+
+PixelTarget Target() {
+  return {reinterpret_cast<uint8_t*>(canvas.pixels.data()),
+          canvas.width,
+          canvas.height,
+          canvas.width * 4,
+          4,
+          0x000000FF,
+          0x0000FF00,
+          0x00FF0000};
+}
+
+// A scaled-down picture mixes colours through the masks alone, which leave
+// the alpha byte 0; the canvas would show those pixels as holes.
+void MakeOpaque(const PixelRect& r) {
+  if (canvas.at.scale != 0) return;
+  for (int y = r.y; y < r.y + r.height; ++y) {
+    uint32_t* row = canvas.pixels.data() + static_cast<size_t>(y) * canvas.width;
+    for (int x = r.x; x < r.x + r.width; ++x) row[x] |= OpaqueBlack;
+  }
+}
+
+void Present() {
+  int width = 0, height = 0;
+  deskclock_canvas_size(&width, &height);
+  const Damage damage = TakeDamage();
+  if (!GraphIsOpen() || width <= 0 || height <= 0) {
+    canvas.stale = true;  // nothing to paint in: a page laid out later gets it all
+    return;
+  }
+  uint32_t values[16];
+  for (int c = 0; c < 16; ++c) {
+    const Rgb6 shown = ShownColour(c);
+    values[c] = OpaqueBlack | uint32_t{Intensity8(shown.blue)} << 16 |
+                uint32_t{Intensity8(shown.green)} << 8 | Intensity8(shown.red);
+  }
+  const int sw = ScreenWidth(), sh = ScreenHeight();
+  if (canvas.stale || damage.paletteChanged || width != canvas.width || height != canvas.height) {
+    canvas.width = width;
+    canvas.height = height;
+    canvas.pixels.assign(static_cast<size_t>(width) * height, OpaqueBlack);
+    if (options.scale > 0) {
+      canvas.at = CentrePicture(width, height, sw, sh, options.scale);
+      PaintPicture(Target(), canvas.at, ScreenPixels(), sw, sh, {0, 0, sw, sh}, values);
+    } else {
+      canvas.at = PaintWholeTarget(Target(), ScreenPixels(), sw, sh, values, OpaqueBlack);
+    }
+    MakeOpaque({0, 0, width, height});
+    canvas.stale = false;
+    deskclock_present(reinterpret_cast<const uint8_t*>(canvas.pixels.data()), width, height, 0, 0, width,
+                      height);
+    return;
+  }
+  if (damage.width <= 0 || damage.height <= 0) return;
+  const PixelRect r = PaintPicture(Target(), canvas.at, ScreenPixels(), sw, sh,
+                                   {damage.x, damage.y, damage.width, damage.height}, values);
+  if (r.width <= 0 || r.height <= 0) return;
+  MakeOpaque(r);
+  deskclock_present(reinterpret_cast<const uint8_t*>(canvas.pixels.data()), width, height, r.x, r.y, r.width,
+                    r.height);
+}
+
+bool SameTimeOfDay(const LocalTime& a, const LocalTime& b) {
+  return a.hour == b.hour && a.minute == b.minute && a.second == b.second;
+}
+
+class WebPage final : public Display, public Backend {
+ public:
+  bool Open(int /*width*/, int /*height*/) const override {
+    canvas.stale = true;
+    return true;
+  }
+  void Close() const override {}
+
+  LocalTime Now() override {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return LocalTimeFromEpoch(now.tv_sec + options.clockOffsetSeconds, now.tv_nsec);
+  }
+
+  void Poll() override {
+    SetCtrlHeld(deskclock_ctrl_held() != 0);
+    for (int key = deskclock_take_key(); key >= 0; key = deskclock_take_key())
+      PushKeystroke(static_cast<char>(key));
+  }
+
+  void PresentAndWait(const LocalTime& last, int maxMs) override {
+    Present();
+    deskclock_shown(last.year, last.month, last.day, last.dayOfWeek, last.hour, last.minute, last.second);
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    // The offset is whole seconds, so the clock's seconds change with the
+    // browser's; a millisecond after the change, so that the timer does not
+    // wake on the last millisecond of the second before.
+    int ms = 1000 - static_cast<int>(now.tv_nsec / 1000000) + 1;
+    if (maxMs >= 0) ms = std::min(ms, maxMs);
+    if (SameTimeOfDay(Now(), last)) deskclock_wait(ms);
+    Poll();
+  }
+};
+
+WebPage page;
+
+}  // namespace
+
+void InstallWebHost(const WebHostOptions& given) {
+  options = given;
+  canvas = Canvas{};
+  SetDisplay(&page);
+  SetBackend(&page);
+}
+
+int WebLargestScale() {
+  int width = 0, height = 0;
+  deskclock_canvas_size(&width, &height);
+  return FitScale(width, height, 640, 480);
+}
+
+std::string WebPageQuery() {
+  char* query = deskclock_page_query();
+  if (query == nullptr) return "";
+  std::string text(query);
+  std::free(query);
+  return text;
+}
+
+void WebShowProblem(const std::string& line) { deskclock_show_problem(line.c_str()); }
+
+void WebWaitToStart() {
+  SetBackend(nullptr);
+  SetDisplay(nullptr);
+  deskclock_wait_to_start();
+}
