@@ -563,49 +563,136 @@ TEST(FloodFillTest, WholeScreenMazesOfManyRunsPaintExactlyTheRegionAPlainFillFin
 // --- Damage --------------------------------------------------------------------
 
 // The display redraws only the damaged rectangle, so it must hold every pixel
-// that a drawing changed.
-TEST(DamageTest, CoversEveryPixelADrawingChanges) {
-  const std::function<void()> draws[] = {
-      [] { Line(600, 470, 20, 10); },
-      [] { Line(-100, 300, 300, 5000); },
-      [] {
-        SetLineStyle(SolidLn, 1, ThickWidth);
-        SetWriteMode(XORPut);
-        Line(522, 136, 480, 107);
-        Line(0, 0, 639, 1);
-      },
-      [] {
-        SetLineStyle(4, 0x00F0, NormWidth);
-        Line(10, 400, 630, 410);
-      },
-      [] { Bar(630, 470, 700, 500); },
-      [] { Circle(5, 240, 60); },
-      [] { FillEllipse(522, 136, 110, 110); },
-      [] { FloodFill(300, 300, 15); },
-      [] {
-        SetViewPort(100, 100, 200, 200, ClipOn);
-        Circle(50, 50, 70);
-      },
+// that a drawing changed; and it sends no more than that, so the damage is
+// the box of those pixels: not the screen, not the viewport. On a screen of
+// colour 6 every pixel these drawings write changes. A patterned line
+// reports the run it walks, set bits or not, so its box may reach one
+// pattern (16 pixels) past its ends.
+TEST(DamageTest, IsTheBoxOfThePixelsADrawingChanges) {
+  struct Case {
+    const char* what;
+    std::function<void()> draw;
+    int slack = 0;
   };
-  for (size_t d = 0; d < std::size(draws); ++d) {
-    FreshScreen();
+  const Case cases[] = {
+      {"line", [] { Line(600, 470, 20, 10); }},
+      {"line off the screen", [] { Line(-100, 300, 300, 5000); }},
+      {"line off the screen's corner", [] { Line(-100, 300, 300, 600); }},
+      {"thick XOR lines",
+       [] {
+         SetLineStyle(SolidLn, 1, ThickWidth);
+         SetWriteMode(XORPut);
+         Line(522, 136, 480, 107);
+         Line(0, 0, 639, 1);
+       }},
+      {"patterned line",
+       [] {
+         SetLineStyle(4, 0x00F0, NormWidth);
+         Line(10, 400, 630, 410);
+       },
+       16},
+      {"bar past the corner", [] { Bar(630, 470, 700, 500); }},
+      {"bar one row high", [] { Bar(200, 100, 203, 100); }},
+      {"circle past the edge", [] { Circle(5, 240, 60); }},
+      {"circle of radius 0", [] { Circle(320, 100, 0); }},
+      {"filled ellipse", [] { FillEllipse(522, 136, 110, 110); }},
+      {"flood fill of everything", [] { FloodFill(300, 300, 15); }},
+      {"flood fill above a line", [] { FloodFill(300, 245, 9); }},
+      {"pixel", [] { PutPixel(17, 3, 2); }},
+      {"text", [] { OutTextXY(100, 60, "12:34"); }},
+      {"circle clipped to a viewport",
+       [] {
+         SetViewPort(100, 100, 200, 200, ClipOn);
+         Circle(50, 50, 70);
+       }},
+      {"viewport cleared",
+       [] {
+         SetViewPort(100, 300, 200, 400, ClipOn);
+         ClearViewPort();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshScreen(6);
     SetColor(9);
     Line(0, 250, 639, 250);
     SetColor(15);
     SetFillStyle(SolidFill, 4);
     const std::vector<uint8_t> before = Snapshot();
     TakeDamage();
-    draws[d]();
+    c.draw();
     const Damage damage = TakeDamage();
     const std::vector<uint8_t> after = Snapshot();
+    int x1 = 640, y1 = 480, x2 = -1, y2 = -1;
     for (int y = 0; y < 480; ++y)
       for (int x = 0; x < 640; ++x) {
         if (before[y * 640 + x] == after[y * 640 + x]) continue;
-        ASSERT_TRUE(x >= damage.x && x < damage.x + damage.width && y >= damage.y &&
-                    y < damage.y + damage.height)
-            << "draw " << d << " changed " << x << "," << y;
+        x1 = std::min(x1, x);
+        y1 = std::min(y1, y);
+        x2 = std::max(x2, x);
+        y2 = std::max(y2, y);
       }
+    EXPECT_FALSE(damage.paletteChanged);
+    if (x2 < 0) {
+      EXPECT_EQ(damage.width * damage.height, 0)
+          << "nothing changed, yet damage at " << damage.x << "," << damage.y;
+      continue;
+    }
+    // Holds every changed pixel ...
+    EXPECT_LE(damage.x, x1);
+    EXPECT_LE(damage.y, y1);
+    EXPECT_GE(damage.x + damage.width - 1, x2);
+    EXPECT_GE(damage.y + damage.height - 1, y2);
+    // ... and reaches no further than the slack.
+    EXPECT_GE(damage.x, x1 - c.slack);
+    EXPECT_GE(damage.y, y1 - c.slack);
+    EXPECT_LE(damage.x + damage.width - 1, x2 + c.slack);
+    EXPECT_LE(damage.y + damage.height - 1, y2 + c.slack);
   }
+}
+
+// A register change repaints everything, so it must be reported; and only a
+// real one, or every second would repaint the whole window.
+TEST(DamageTest, ReportsARegisterChangeOnlyWhenItChanges) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool paletteChanged;
+  };
+  const Case cases[] = {
+      {"a new register value", [] { SetRGBPalette(7, 1, 2, 3); }, true},
+      {"the value it holds",
+       [] { SetRGBPalette(7, ColourRegister(7).red, ColourRegister(7).green, ColourRegister(7).blue); },
+       false},
+      {"the value, above 6 bits",
+       [] { SetRGBPalette(7, ColourRegister(7).red + 64, ColourRegister(7).green, ColourRegister(7).blue); },
+       false},
+      {"a register no colour shows", [] { SetRGBPalette(200, 63, 0, 0); }, true},
+      {"no register at all", [] { SetRGBPalette(256, 63, 0, 0); }, false},
+      {"a background colour", [] { SetBkColor(3); }, true},
+      {"the background it has", [] { SetBkColor(0); }, false},
+      {"drawing", [] { Bar(0, 0, 9, 9); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshScreen();
+    TakeDamage();
+    c.change();
+    const Damage damage = TakeDamage();
+    EXPECT_EQ(damage.paletteChanged, c.paletteChanged);
+    if (c.paletteChanged) {
+      // No pixel moved: the picture is repainted for the colour, not the damage.
+      EXPECT_EQ(damage.width * damage.height, 0);
+    }
+    // Taking the damage takes the palette change with it.
+    EXPECT_FALSE(TakeDamage().paletteChanged);
+  }
+  // An opened screen is all new, colours and pixels.
+  OpenClockScreen();
+  const Damage opened = TakeDamage();
+  EXPECT_TRUE(opened.paletteChanged);
+  EXPECT_EQ(opened.width, 640);
+  EXPECT_EQ(opened.height, 480);
 }
 
 // --- Viewport ------------------------------------------------------------------
