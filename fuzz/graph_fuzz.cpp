@@ -24,6 +24,7 @@
 
 uint64_t GraphFuzzCalls = 0;
 uint32_t GraphFuzzScreens = 0;
+uint32_t GraphFuzzInputScreens = 0;
 
 namespace {
 
@@ -101,19 +102,30 @@ size_t currentSize = 0;
   std::abort();
 }
 
-// What the screen held when the damage was last taken.
+// What the screen held when the damage was last taken, and the colours
+// 0-15 showed then.
 std::vector<uint8_t> shownScreen;
+Rgb6 shownColours[16];
+
+void RememberColours() {
+  for (int c = 0; c < 16; ++c) shownColours[c] = ShownColour(c);
+}
 
 // Every pixel that differs from what the display was last given must lie in
 // the damage it is now given, or the window would keep showing stale pixels;
 // and the damage must lie on the screen, or the display would read outside
-// it.
+// it. A colour that shows differently must come with paletteChanged, or
+// the window would keep the old colour everywhere the damage does not reach.
 void CheckDamage() {
   const int width = ScreenWidth(), height = ScreenHeight();
   const uint8_t* pixels = ScreenPixels();
   const size_t cells = static_cast<size_t>(width) * height;
   const Damage d = TakeDamage();
   if (shownScreen.size() != cells) Fail("screen size changed under the damage check");
+  if (!d.paletteChanged)
+    for (int c = 0; c < 16; ++c)
+      if (ShownColour(c) != shownColours[c]) Fail("a colour changed with no palette change reported");
+  RememberColours();
   if (d.width < 0 || d.height < 0) Fail("negative damage");
   const bool empty = d.width == 0 || d.height == 0;
   if (!empty && (d.x < 0 || d.y < 0 || d.x + d.width > width || d.y + d.height > height))
@@ -133,9 +145,12 @@ void CheckDamage() {
     if (pixels[i] > 15) Fail("a pixel holds no colour number 0-15");
   shownScreen.assign(pixels, pixels + cells);
   if (empty) return;
-  for (int y = d.y; y < d.y + d.height; ++y)
-    GraphFuzzScreens = static_cast<uint32_t>(
-        crc32(GraphFuzzScreens, pixels + static_cast<size_t>(y) * width + d.x, static_cast<uInt>(d.width)));
+  for (int y = d.y; y < d.y + d.height; ++y) {
+    const uint8_t* row = pixels + static_cast<size_t>(y) * width + d.x;
+    GraphFuzzScreens = static_cast<uint32_t>(crc32(GraphFuzzScreens, row, static_cast<uInt>(d.width)));
+    GraphFuzzInputScreens =
+        static_cast<uint32_t>(crc32(GraphFuzzInputScreens, row, static_cast<uInt>(d.width)));
+  }
 }
 
 // The parts of the state a damage rectangle does not show.
@@ -154,6 +169,7 @@ void ChecksumState() {
   }
   for (int c = 0; c < 16; ++c) state[n++] = static_cast<uint8_t>(RegisterOfColour(c));
   GraphFuzzScreens = static_cast<uint32_t>(crc32(GraphFuzzScreens, state, static_cast<uInt>(n)));
+  GraphFuzzInputScreens = static_cast<uint32_t>(crc32(GraphFuzzInputScreens, state, static_cast<uInt>(n)));
 }
 
 // Mutated images handed to the library, kept until the built-ins replace
@@ -408,12 +424,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   currentInput = data;
   currentSize = size;
   currentCall = "(start)";
+  GraphFuzzInputScreens = 0;
   Reader in(data, size);
   const uint8_t modeByte = in.Byte();
   OpenScreen(modeByte % 16 < 12 ? Mode{640, 480} : OddModes[modeByte % std::size(OddModes)]);
   images.clear();  // no longer registered: the built-ins replaced them
   (void)TakeDamage();
   shownScreen.assign(ScreenPixels(), ScreenPixels() + static_cast<size_t>(ScreenWidth()) * ScreenHeight());
+  RememberColours();
   while (!in.Done()) Call(in);
   CheckDamage();
   ChecksumState();

@@ -21,3 +21,7 @@ extern uint64_t GraphFuzzCalls;
 // and colour registers. Pinned over a fixed run, it shows that a rewrite of
 // the drawing code changed no pixel for any of the run's arguments.
 extern uint32_t GraphFuzzScreens;
+
+// The same CRC-32 over the last input alone, so that two builds' runs can
+// be held side by side input by input (graph_fuzz --each).
+extern uint32_t GraphFuzzInputScreens;
