@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # output_e2e.sh DESKCLOCK - what the real program does when its standard
 # output cannot take what it writes: --help and --version exit 1 with a
-# message, as GNU programs do, and --snapshot - reports the failure. No
-# display is needed. Exit 0: passed, 1: failed.
+# message, as GNU programs do (a pipe whose reader has gone ends them by
+# SIGPIPE, silently, unless it is ignored), and --snapshot - reports the
+# failure. No display is needed. Exit 0: passed, 1: failed.
 set -u
 clock=$1
 [ -x "$clock" ] || { echo "FAIL: $clock is missing"; exit 1; }
@@ -45,7 +46,26 @@ to_broken_pipe() (
   "$@" >&4
 )
 
+# The same pipe with SIGPIPE as it comes (`deskclock --help | true`): the
+# signal ends the program silently, as it ends any Unix tool.
+# shellcheck disable=SC2317,SC2094
+to_gone_reader() (
+  trap - PIPE
+  exec 3<>"$work/pipe" 4>"$work/pipe" 3<&-
+  "$@" >&4
+)
+# A full disk: the kernel's full device, made here (as root only).
+full=
+mknod "$work/full" c 1 7 2>/dev/null && : 2>/dev/null >"$work/full" && full=$work/full
+[ -n "$full" ] || echo "a full disk: left out (only root makes the device, and not on a nodev mount)"
+# shellcheck disable=SC2317
+to_full() { "$@" >"$full"; }
+
 for flag in --help --version; do
+  check "$flag to a pipe whose reader has gone" 141 "" to_gone_reader "$clock" "$flag"
+  if [ -n "$full" ]; then
+    check "$flag to a full disk" 1 "deskclock: write error: No space left on device" to_full "$clock" "$flag"
+  fi
   check "$flag to a file open for reading only" 1 "deskclock: write error: Bad file descriptor" \
     to_read_only "$clock" "$flag"
   check "$flag to a closed standard output" 1 "deskclock: write error: Bad file descriptor" \

@@ -241,16 +241,18 @@ case "$name" in
     cp "$clock" "$home/bin/deskclock"
     ln -s ../../bin/deskclock "$home/libexec/xscreensaver/deskclock"
     hack=$home/libexec/xscreensaver/deskclock
+    # As the README has the user write it: the clock's line, with the name
+    # the settings show, after another hack's, and selected by its place.
     {
       echo "mode: one"
-      echo "selected: 0"
+      echo "selected: 1"
       echo "timeout: 0:30:00"
       echo "lock: False"
       echo "fade: False"
       echo "unfade: False"
       echo "splash: False"
       echo "dpmsEnabled: False"
-      printf '%s\n' "programs: $hack -root --at '$at' \\n"
+      printf '%s\n' "programs: maze -root \\n\\" "  \"Desk Clock\" $hack -root --at '$at' \\n"
     } >"$home/.xscreensaver"
     chmod 755 "$work"
     [ "${#as_user[@]}" -gt 0 ] && chown -R nobody "$home"
