@@ -42,7 +42,7 @@ struct HostRecord {
   int largest = 4;        // what LargestScale answers
   int largestAsked = -1;  // the display it was asked about
   bool canTell = true;    // whether Displays answers
-  std::vector<DisplayInfo> displays{{"DP-1", 0, 0, 1920, 1080}, {"HDMI-1", 1920, -120, 1280, 1024}};
+  std::vector<host::DisplayInfo> displays{{"DP-1", 0, 0, 1920, 1080}, {"HDMI-1", 1920, -120, 1280, 1024}};
   // What stood at the run loop's first wait.
   std::vector<uint8_t> picture;
   int16_t theme = 0;
@@ -50,13 +50,13 @@ struct HostRecord {
 };
 HostRecord host;
 
-void RecordingInstall(const CommandLine& command, long long offset) {
+void RecordingInstall(const host::DisplayOptions& options, long long offset) {
   ++host.installs;
-  host.windowed = command.windowed;
-  host.scale = command.scale;
-  host.givenWindow = command.givenWindow;
-  host.windowId = command.windowId;
-  host.display = command.display;
+  host.windowed = options.windowed;
+  host.scale = options.scale;
+  host.givenWindow = options.givenWindow;
+  host.windowId = options.windowId;
+  host.display = options.display;
   host.offset = offset;
   InstallThrowingHalt();
   SetDisplay(nullptr);
@@ -78,18 +78,18 @@ int LargestScale(bool /*windowed*/, int display) {
   return host.largest;
 }
 
-bool Displays(std::vector<DisplayInfo>& displays) {
-  displays = host.canTell ? host.displays : std::vector<DisplayInfo>{};
+bool Displays(std::vector<host::DisplayInfo>& displays) {
+  displays = host.canTell ? host.displays : std::vector<host::DisplayInfo>{};
   return host.canTell;
 }
 
-class RecordingHost final : public LiveHost {
+class RecordingHost final : public host::LiveHost {
  public:
-  void Install(const CommandLine& command, long long offset, void (*)(int)) const override {
-    RecordingInstall(command, offset);
+  void Install(const host::DisplayOptions& options, long long offset) const override {
+    RecordingInstall(options, offset);
   }
   int LargestScale(bool windowed, int display) const override { return ::LargestScale(windowed, display); }
-  bool Displays(std::vector<DisplayInfo>& displays) const override { return ::Displays(displays); }
+  bool Displays(std::vector<host::DisplayInfo>& displays) const override { return ::Displays(displays); }
 };
 const RecordingHost Host;
 

@@ -44,8 +44,6 @@ fail() {
 SIDEWAYS=(
   # The red theme is the scene's opening palette.
   "src/scene/scene.cpp themes/themes.h"
-  # LiveHost names DisplayInfo, the SDL host's list of monitors.
-  "src/app/cli.h platform/host/sdl_host.h"
 )
 
 # The files that choose which host runs, and so may name a host's own

@@ -66,7 +66,7 @@ TEST(StartupTest, ADamagedSecondFontEndsWithCode1BeforeTheScreenOpens) {
 TEST(StartupTest, AScreenThatCannotOpenEndsWithCode1) {
   OpenClockScreen();
   CloseGraph();
-  class BrokenDisplay final : public Display {
+  class BrokenDisplay final : public graph::Display {
    public:
     bool Open(int, int) const override { return false; }
     void Close() const override {}

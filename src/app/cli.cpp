@@ -4,7 +4,7 @@
 
 #include <algorithm>  // min
 #include <cerrno>     // why help could not be written
-#include <cstdlib>    // getenv: the screen saver's window; exit, for a scale refused late
+#include <cstdlib>    // getenv: the screen saver's window
 #include <cstring>    // strerror
 #include <ctime>      // time
 #include <memory>     // the help formatter
@@ -23,6 +23,9 @@
 #ifndef DESKCLOCK_VERSION
 #define DESKCLOCK_VERSION "unknown"
 #endif
+
+using host::DisplayInfo;
+using host::LiveHost;
 
 namespace {
 
@@ -193,7 +196,7 @@ void DeclareOptions(CLI::App& app, CommandLine& command, Typed& typed) {
                            "This is free software: you are free to change and redistribute it.\n"
                            "There is NO WARRANTY, to the extent permitted by law.",
                        "Print the version and the licence, and exit");
-  app.add_flag("--window", command.windowed, "Run in a resizable window instead of full screen");
+  app.add_flag("--window", command.screen.windowed, "Run in a resizable window instead of full screen");
   // Taken as text: CLI11 would read "010" as octal and accept "0x2" and " 2".
   typed.scale = app.add_option("--scale", typed.scaleText,
                                "Show every pixel N times as large (default: the\nlargest that fits)")
@@ -251,7 +254,7 @@ int ParseArguments(CLI::App& app, int argc, const char* const argv[], std::ostre
 std::string CheckSnapshot(const Typed& typed, const LiveHost& /*host*/, CommandLine& command) {
   if (typed.snapshot->count() == 0) return "";
   if (command.snapshotPath.empty()) return "--snapshot needs a file name";
-  if (command.windowed) return "--window makes no sense with --snapshot, which opens no window";
+  if (command.screen.windowed) return "--window makes no sense with --snapshot, which opens no window";
   if (typed.scale->count() > 0) return "--scale makes no sense with --snapshot, which is always 640 x 480";
   if (typed.display->count() > 0) return "--display makes no sense with --snapshot, which opens no window";
   // Binary data would garble the terminal, and nobody wants it there.
@@ -269,15 +272,15 @@ std::string CheckGivenWindow(const Typed& typed, const LiveHost& /*host*/, Comma
   if (!byId && !root) return "";
   const std::string name = byId ? "--window-id" : "--root";
   if (typed.snapshot->count() > 0) return name + " makes no sense with --snapshot, which opens no window";
-  if (command.windowed)
+  if (command.screen.windowed)
     return "--window makes no sense with " + name + ", which draws in a window it is given";
   if (typed.scale->count() > 0)
     return "--scale makes no sense with " + name + ": the window's size sets the scale";
   if (typed.display->count() > 0)
     return "--display makes no sense with " + name + ", which draws in a window it is given";
-  command.givenWindow = true;
+  command.screen.givenWindow = true;
   if (byId) {
-    const std::string problem = ReadWindowId(typed.windowIdText, command.windowId);
+    const std::string problem = ReadWindowId(typed.windowIdText, command.screen.windowId);
     return problem.empty() ? "" : "--window-id: " + problem;
   }
   // XScreenSaver and xsecurelock name the window they give in the
@@ -286,7 +289,7 @@ std::string CheckGivenWindow(const Typed& typed, const LiveHost& /*host*/, Comma
   // saver means to keep.
   const char* saverWindow = std::getenv("XSCREENSAVER_WINDOW");
   if (saverWindow == nullptr || *saverWindow == '\0') return "";
-  const std::string problem = ReadWindowId(saverWindow, command.windowId);
+  const std::string problem = ReadWindowId(saverWindow, command.screen.windowId);
   return problem.empty() ? "" : "--root: XSCREENSAVER_WINDOW: " + problem;
 }
 
@@ -298,12 +301,12 @@ std::string CheckDisplay(const Typed& typed, const LiveHost& host, CommandLine& 
     return "--display: " + Quoted(text) + " is not a display number (0, 1, ...)";
   // Read as --scale is: "0000001" is 1, and a huge number past any desktop's count.
   bool tooLarge = false;
-  command.display = ReadDecimal(text, tooLarge);
+  command.screen.display = ReadDecimal(text, tooLarge);
   std::vector<DisplayInfo> displays;
   // A host that cannot tell leaves it to the opening of the screen.
   if (!host.Displays(displays)) return "";
   const size_t count = displays.size();
-  if (static_cast<size_t>(command.display) < count) return "";
+  if (static_cast<size_t>(command.screen.display) < count) return "";
   const std::string shown = text.size() <= 12 ? text : Quoted(text, 16);
   return "--display: there is no display " + shown + "; --list-displays shows the " + std::to_string(count) +
          (count == 1 ? " there is" : " there are");
@@ -315,9 +318,9 @@ std::string CheckScale(const Typed& typed, const LiveHost& host, CommandLine& co
   // scale may first have to connect to the display.
   bool tooLarge = false;
   if (ReadDecimal(typed.scaleText, tooLarge) < 1)
-    return ReadScale("--scale", typed.scaleText, -1, command.scale);
-  return ReadScale("--scale", typed.scaleText, host.LargestScale(command.windowed, command.display),
-                   command.scale);
+    return ReadScale("--scale", typed.scaleText, -1, command.screen.scale);
+  return ReadScale("--scale", typed.scaleText,
+                   host.LargestScale(command.screen.windowed, command.screen.display), command.screen.scale);
 }
 
 std::string CheckAt(const Typed& typed, const LiveHost& /*host*/, CommandLine& command) {
@@ -419,21 +422,15 @@ int ParseCommandLine(int argc, const char* const argv[], const LiveHost& host, C
 
 namespace {
 
-// Where a scale refused only once the window is open, by its frame, is
-// reported: as bad usage, like one refused before.
-std::ostream* liveErr = nullptr;
-int liveScale = 0;
-
-[[noreturn]] void RefuseScaleInFrame(int largest) {
-  if (liveErr != nullptr) {
-    BadUsage(*liveErr, largest >= 1
-                           ? "--scale: " + std::to_string(liveScale) + " is too large; at most " +
-                                 std::to_string(largest) + " fits this screen with the window's frame"
-                           : "--scale: the window with its frame does not fit this screen; without "
-                             "--scale the picture is shown scaled down to fit");
-    liveErr->flush();
-  }
-  std::exit(ExitBadUsage);
+// A window at the scale asked for that, with the frame the window manager
+// put around it, does not fit: known only once it was open, and reported
+// as bad usage, like a scale refused before.
+void ReportScaleRefusedInFrame(std::ostream& err, int scale, int largest) {
+  BadUsage(err, largest >= 1 ? "--scale: " + std::to_string(scale) + " is too large; at most " +
+                                   std::to_string(largest) + " fits this screen with the window's frame"
+                             : "--scale: the window with its frame does not fit this screen; without "
+                               "--scale the picture is shown scaled down to fit");
+  err.flush();
 }
 
 }  // namespace
@@ -445,9 +442,23 @@ int RunCommandLine(const CommandLine& command, const LiveHost& host, std::ostrea
   const long long offset =
       command.hasAt ? command.atEpochSeconds - static_cast<long long>(std::time(nullptr)) : 0;
   ResetServices();
-  liveErr = &err;
-  liveScale = command.scale;
-  host.Install(command, offset, RefuseScaleInFrame);
+  host.Install(command.screen, offset);
+  // The screen that could not be opened ends the run with 1 (Halt, right
+  // after InitGraph returned); a reason the user can mend is told here.
+  SetHaltCodeFilter([&host, &command, &err](int code) {
+    const int largest = code == 1 ? host.ScaleRefusedInFrame() : -1;
+    if (largest < 0) return code;
+    ReportScaleRefusedInFrame(err, command.screen.scale, largest);
+    return ExitBadUsage;
+  });
+  // The filter holds this call's references: gone with it, however it ends
+  // (a test's Halt throws).
+  struct FilterRemover {
+    FilterRemover() = default;
+    FilterRemover(const FilterRemover&) = delete;
+    FilterRemover& operator=(const FilterRemover&) = delete;
+    ~FilterRemover() { SetHaltCodeFilter(nullptr); }
+  } remover;
   return RunMainSequence(command.theme != 0 ? InstallChosenTheme : nullptr);
 }
 

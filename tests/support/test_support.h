@@ -15,7 +15,7 @@
 
 #include "hands/hands.h"
 #include "platform/graph/graph_host.h"  // ScreenWidth
-#include "platform/host/services_host.h"
+#include "platform/host/host.h"
 
 // How GoogleTest prints the library's values when a comparison fails.
 void PrintTo(const Rgb6& colour, std::ostream* out);
@@ -91,7 +91,7 @@ void RestoreScreen(const std::vector<uint8_t>& image);
 // A clock and keyboard driven by the test. The time stands still until the
 // test moves it; onWait runs whenever the run loop would wait for the next
 // second (with the screen settled), and usually moves the time on.
-class ScriptedClock final : public Backend {
+class ScriptedClock final : public host::Backend {
  public:
   LocalTime now{2025, 3, 5, 3, 14, 0, 0, 0};
   std::function<void()> onWait;

@@ -228,7 +228,7 @@ void PutPixel(int16_t x, int16_t y, uint16_t colour) {
   graph::Plot(g.view.x1 + x, g.view.y1 + y, static_cast<uint8_t>(colour & 15));
 }
 
-void SetDisplay(const Display* d) { graph::display = d; }
+void SetDisplay(const graph::Display* d) { graph::display = d; }
 bool GraphIsOpen() { return g.open; }
 int ScreenWidth() { return g.width; }
 int ScreenHeight() { return g.height; }

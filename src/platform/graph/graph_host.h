@@ -19,16 +19,23 @@ struct Damage {
   bool paletteChanged;
 };
 
-// How the screen reaches a person. Open gets the screen size and says
-// whether the display could be opened; InitGraph fails with grNotDetected
-// when it cannot.
+namespace graph {
+
+// How the screen reaches a person, as little of it as the library needs:
+// InitGraph calls Open with the screen's size and fails with grNotDetected
+// when it says false; CloseGraph calls Close. A host implements it as
+// host::Display (platform/host/host.h), which is this very class: the
+// library stays below the host and knows nothing of what a host is.
 class Display {
  public:
   virtual ~Display() = default;
   virtual bool Open(int width, int height) const = 0;
   virtual void Close() const = 0;
 };
-void SetDisplay(const Display* display);  // nullptr: no display (the default)
+
+}  // namespace graph
+
+void SetDisplay(const graph::Display* display);  // nullptr: no display (the default)
 
 bool GraphIsOpen();
 int ScreenWidth();

@@ -469,3 +469,44 @@ Placement PaintWholeTarget(const PixelTarget& target, const uint8_t* screen, int
   if (painted.width == 0) Fill(target, at.left, at.top, w, h, black);
   return at;
 }
+
+uint32_t PixelValueOf(Rgb6 colour, const ChannelMasks& masks) {
+  auto place = [](uint8_t sixBit, uint32_t mask) -> uint32_t {
+    if (mask == 0) return 0;
+    const int shift = std::countr_zero(mask);
+    const int bits = std::popcount(mask >> shift);
+    const uint32_t v = Intensity8(sixBit);
+    return (bits >= 8 ? v << (bits - 8) : v >> (8 - bits)) << shift;
+  };
+  return place(colour.red, masks.red) | place(colour.green, masks.green) | place(colour.blue, masks.blue) |
+         masks.alpha;
+}
+
+namespace {
+
+PixelRect Union(const PixelRect& a, const PixelRect& b) {
+  if (a.width <= 0 || a.height <= 0) return b;
+  if (b.width <= 0 || b.height <= 0) return a;
+  const int x1 = std::min(a.x, b.x), y1 = std::min(a.y, b.y);
+  const int x2 = std::max(a.x + a.width, b.x + b.width), y2 = std::max(a.y + a.height, b.y + b.height);
+  return {x1, y1, x2 - x1, y2 - y1};
+}
+
+}  // namespace
+
+PixelRect AreaToPaint(PendingPicture& pending, const ChannelMasks& masks, uint32_t values[16]) {
+  for (int c = 0; c < 16; ++c) values[c] = PixelValueOf(ShownColour(c), masks);
+  const Damage damage = TakeDamage();
+  pending.area = Union(pending.area, {damage.x, damage.y, damage.width, damage.height});
+  pending.paletteChanged = pending.paletteChanged || damage.paletteChanged;
+  const bool recolour = pending.paletteChanged && !std::equal(values, values + 16, pending.shownValues);
+  if (pending.whole || recolour) return {0, 0, ScreenWidth(), ScreenHeight()};
+  return pending.area;
+}
+
+void MarkShown(PendingPicture& pending, const uint32_t values[16]) {
+  pending.area = {0, 0, 0, 0};
+  pending.paletteChanged = false;
+  pending.whole = false;
+  std::copy(values, values + 16, pending.shownValues);
+}

@@ -3,11 +3,12 @@
 // target holds, centred on black.
 //
 // Knows nothing of windows itself: it fits the screen's picture into an area,
-// turns the registers' 6-bit intensities into 8-bit ones, and paints colour
-// numbers into a block of pixel memory of 1 to 4 bytes a pixel, clipped to
-// that memory whatever the placement. The SDL display (sdl_host.cpp) uses it
-// on its window surface; anything else that shows the clock in a block of
-// pixels (another program's window) can do the same with PaintWholeTarget.
+// turns the registers' 6-bit intensities into 8-bit ones and pixel values,
+// keeps the damage a host has yet to show, and paints colour numbers into a
+// block of pixel memory of 1 to 4 bytes a pixel, clipped to that memory
+// whatever the placement. Every host that shows the clock in a block of
+// pixels (a window surface, a texture, a shared-memory buffer, a canvas)
+// paints through it.
 //
 // A whole-number scale is exact: every screen pixel is a block of its own
 // colour. Scaled down, each target pixel is the average of the screen pixels
@@ -25,6 +26,8 @@
 #pragma once
 
 #include <cstdint>  // pixel values and colour numbers
+
+#include "platform/graph/graph_host.h"  // Rgb6, TakeDamage, ShownColour
 
 // Largest whole-number scale at which a picture fits an area; 0 when it does
 // not fit even at scale 1.
@@ -92,3 +95,32 @@ PixelRect PaintPicture(const PixelTarget& target, const Placement& at, const uin
 Placement PaintWholeTarget(const PixelTarget& target, const uint8_t* screen, int screenWidth,
                            int screenHeight, const uint32_t values[16], uint32_t black,
                            PictureFit fit = PictureFit::WholeScale);
+
+// Where red, green, blue and alpha lie in a pixel value. A colour's value
+// has each 8-bit intensity cut to the bits of its mask, and alpha (if any)
+// opaque, as SDL_MapRGB makes it.
+struct ChannelMasks {
+  uint32_t red, green, blue, alpha = 0;
+};
+uint32_t PixelValueOf(Rgb6 colour, const ChannelMasks& masks);
+
+// What a host has yet to show of the screen. Damage taken from the library
+// is kept here until the host says it has been shown, so that a showing
+// that fails (a lock refused, no buffer free) shows it the next time.
+struct PendingPicture {
+  PixelRect area{0, 0, 0, 0};   // drawn and not yet shown, in screen coordinates
+  bool paletteChanged = false;  // a register changed since the last showing
+  bool whole = true;            // show all of it: the first time, after an exposure or a resize
+  uint32_t shownValues[16]{};   // the pixel values colours 0-15 were last shown with
+};
+
+// Takes the library's damage (TakeDamage) into `pending` and writes the
+// pixel values colours 0-15 show with now into `values`. Returns the part of
+// the screen to paint: all of it when `pending.whole` is set or a colour on
+// the screen looks different now, else the damage not yet shown (width 0:
+// nothing to paint). A register change that shows no colour of the screen
+// paints nothing.
+PixelRect AreaToPaint(PendingPicture& pending, const ChannelMasks& masks, uint32_t values[16]);
+
+// The area AreaToPaint gave was painted with `values` and sent: forget it.
+void MarkShown(PendingPicture& pending, const uint32_t values[16]);

@@ -6,19 +6,16 @@
 #include <unistd.h>  // dup, dup2: stderr kept quiet while connecting
 
 #include <algorithm>  // std::min, std::max, std::equal
-#include <cerrno>     // EINTR, for the wait without a window
 #include <cstdlib>    // setenv: Xlib's compose table and locale
 #include <cstring>    // strcmp of driver names
-#include <ctime>      // clock_gettime, nanosleep
 #include <string>     // the user's LC_ALL, kept while SDL opens its input method
 
-#include "platform/graph/graph_host.h"    // Display, ScreenPixels, ShownColour, TakeDamage
-#include "platform/host/given_window.h"   // a screen saver's window
-#include "platform/host/picture.h"        // scales, placement, painting into the surface
-#include "platform/host/sdl_wayland.h"    // WaylandConnectionLost
-#include "platform/host/services_host.h"  // Backend, PushKeystroke, SetCtrlHeld, Halt
-#include "platform/host/stop_signals.h"   // the wait woken by a signal, the connect watchdog
-#include "platform/host/window_icon.h"    // the window's own icon
+#include "platform/host/given_window.h"  // a screen saver's window
+#include "platform/host/host.h"          // the contract: Display, Backend, LiveHost
+#include "platform/host/picture.h"       // scales, placement, painting into the surface
+#include "platform/host/sdl_wayland.h"   // WaylandConnectionLost
+#include "platform/host/stop_signals.h"  // the wait woken by a signal, the connect watchdog
+#include "platform/host/window_icon.h"   // the window's own icon
 
 namespace {
 
@@ -41,7 +38,11 @@ constexpr int ConnectTimeoutMs = 10000;
 constexpr int MostAreas = 16;
 
 struct Host {
-  SdlHostOptions options;
+  host::DisplayOptions options;
+  long long clockOffsetSeconds = 0;
+  // The largest scale that fits frame and all, when the last opening was
+  // refused for the window's frame (0: not even 1); -1 otherwise.
+  int scaleRefusedInFrame = -1;
   SDL_Window* window = nullptr;
   int pictureWidth = PictureWidth, pictureHeight = PictureHeight;
 
@@ -62,14 +63,15 @@ struct Host {
   PixelRect areas[MostAreas]{};
   Placement at[MostAreas]{};
   int areaCount = 0;
-  uint32_t values[16]{};
-  bool reshow = true;
+  // What is still to be shown: kept until it has been (a failed lock shows
+  // it the next time); `whole` paints it all again.
+  PendingPicture pending;
 
   bool ctrlHeld = false;
   bool quitSent = false;  // one keystroke for a close, however many events say it
 };
 
-Host host;
+Host sdl;
 
 void SetHints(bool windowed, bool givenWindow) {
   // The clock's own handlers end it at once on SIGINT, SIGTERM and SIGHUP;
@@ -216,37 +218,26 @@ bool ShowsEveryColour(Uint32 format) {
 
 // --- Showing the screen ----------------------------------------------------
 
-// The part of the picture to paint now, in screen coordinates, with the
-// pixel values of colours 0-15 in `format`: all of it after a reshow or a
-// change of the colours shown, else what was drawn since the last time.
-PixelRect AreaToPaint(const SDL_PixelFormat* format, uint32_t values[16]) {
-  for (int c = 0; c < 16; ++c) {
-    const Rgb6 rgb = ShownColour(c);
-    values[c] = SDL_MapRGB(format, Intensity8(rgb.red), Intensity8(rgb.green), Intensity8(rgb.blue));
-  }
-  const Damage damage = TakeDamage();
-  // A register changed that shows no colour of the screen: nothing to do.
-  const bool recolour = damage.paletteChanged && !std::equal(values, values + 16, host.values);
-  std::copy(values, values + 16, host.values);
-  if (host.reshow || recolour) return {0, 0, host.pictureWidth, host.pictureHeight};
-  return {damage.x, damage.y, damage.width, damage.height};
+// Where a pixel format keeps its channels, for the picture's pixel values.
+ChannelMasks MasksOf(const SDL_PixelFormat& format) {
+  return {format.Rmask, format.Gmask, format.Bmask, format.Amask};
 }
 
 // A streaming texture of the size given, or the one there is; false when
 // none can be had.
 bool TextureOfSize(int width, int height) {
-  if (host.texture != nullptr && host.textureWidth == width && host.textureHeight == height) return true;
-  if (host.texture != nullptr) SDL_DestroyTexture(host.texture);
-  host.texture =
-      SDL_CreateTexture(host.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
-  host.textureWidth = host.texture != nullptr ? width : 0;
-  host.textureHeight = host.texture != nullptr ? height : 0;
-  if (host.texture == nullptr) return false;
+  if (sdl.texture != nullptr && sdl.textureWidth == width && sdl.textureHeight == height) return true;
+  if (sdl.texture != nullptr) SDL_DestroyTexture(sdl.texture);
+  sdl.texture =
+      SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+  sdl.textureWidth = sdl.texture != nullptr ? width : 0;
+  sdl.textureHeight = sdl.texture != nullptr ? height : 0;
+  if (sdl.texture == nullptr) return false;
   // Whole-number scales of square pixels: no smoothing between them. The
   // texture has no alpha, and covers what is behind it.
-  SDL_SetTextureScaleMode(host.texture, SDL_ScaleModeNearest);
-  SDL_SetTextureBlendMode(host.texture, SDL_BLENDMODE_NONE);
-  host.reshow = true;
+  SDL_SetTextureScaleMode(sdl.texture, SDL_ScaleModeNearest);
+  SDL_SetTextureBlendMode(sdl.texture, SDL_BLENDMODE_NONE);
+  sdl.pending.whole = true;
   return true;
 }
 
@@ -256,40 +247,40 @@ bool TextureOfSize(int width, int height) {
 // as on a window surface.
 void PresentThroughRenderer() {
   int width = 0, height = 0;
-  if (SDL_GetRendererOutputSize(host.renderer, &width, &height) != 0) return;
-  if (width != host.surfaceWidth || height != host.surfaceHeight) {
-    host.surfaceWidth = width;
-    host.surfaceHeight = height;
-    host.reshow = true;
+  if (SDL_GetRendererOutputSize(sdl.renderer, &width, &height) != 0) return;
+  if (width != sdl.surfaceWidth || height != sdl.surfaceHeight) {
+    sdl.surfaceWidth = width;
+    sdl.surfaceHeight = height;
+    sdl.pending.whole = true;
   }
-  Placement& at = host.at[0];
-  if (host.reshow) {
-    host.areaCount = 1;
-    host.areas[0] = PixelRect{0, 0, width, height};
-    at = !host.options.windowed && host.options.scale > 0
-             ? CentrePicture(width, height, host.pictureWidth, host.pictureHeight, host.options.scale)
-             : FitPicture(width, height, host.pictureWidth, host.pictureHeight);
+  Placement& at = sdl.at[0];
+  if (sdl.pending.whole) {
+    sdl.areaCount = 1;
+    sdl.areas[0] = PixelRect{0, 0, width, height};
+    at = !sdl.options.windowed && sdl.options.scale > 0
+             ? CentrePicture(width, height, sdl.pictureWidth, sdl.pictureHeight, sdl.options.scale)
+             : FitPicture(width, height, sdl.pictureWidth, sdl.pictureHeight);
   }
   const bool whole = at.scale >= 1;
-  const int textureWidth = whole ? host.pictureWidth : at.width;
-  const int textureHeight = whole ? host.pictureHeight : at.height;
+  const int textureWidth = whole ? sdl.pictureWidth : at.width;
+  const int textureHeight = whole ? sdl.pictureHeight : at.height;
   if (textureWidth <= 0 || textureHeight <= 0 || !TextureOfSize(textureWidth, textureHeight)) return;
   uint32_t values[16];
-  PixelRect area = AreaToPaint(host.textureFormat, values);
-  if (!host.reshow && area.width <= 0) return;
+  PixelRect area = AreaToPaint(sdl.pending, MasksOf(*sdl.textureFormat), values);
+  if (!sdl.pending.whole && area.width <= 0) return;
   // Scaled down, a damaged pixel reaches the target pixels around it: the
   // texture, no larger than the picture shown, is painted whole.
-  if (!whole) area = {0, 0, host.pictureWidth, host.pictureHeight};
+  if (!whole) area = {0, 0, sdl.pictureWidth, sdl.pictureHeight};
 
   const PixelRect texel = whole ? area : PixelRect{0, 0, textureWidth, textureHeight};
   if (texel.width > 0 && texel.height > 0) {
     const SDL_Rect rect{texel.x, texel.y, texel.width, texel.height};
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(host.texture, &rect, &pixels, &pitch) != 0) return;
+    if (SDL_LockTexture(sdl.texture, &rect, &pixels, &pitch) != 0) return;
     // The locked memory is that rectangle alone: the picture lands shifted
     // by its corner.
-    const SDL_PixelFormat& format = *host.textureFormat;
+    const SDL_PixelFormat& format = *sdl.textureFormat;
     const PixelTarget target{static_cast<uint8_t*>(pixels),
                              texel.width,
                              texel.height,
@@ -301,78 +292,78 @@ void PresentThroughRenderer() {
     const Placement in =
         whole ? Placement{1, -texel.x, -texel.y} : Placement{0, 0, 0, textureWidth, textureHeight};
     PaintPicture(target, in, ScreenPixels(), ScreenWidth(), ScreenHeight(), area, values);
-    SDL_UnlockTexture(host.texture);
+    SDL_UnlockTexture(sdl.texture);
   }
-  const SDL_Rect shown{at.left, at.top, whole ? host.pictureWidth * at.scale : textureWidth,
-                       whole ? host.pictureHeight * at.scale : textureHeight};
-  SDL_SetRenderDrawColor(host.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(host.renderer);
-  SDL_RenderCopy(host.renderer, host.texture, nullptr, &shown);
-  SDL_RenderPresent(host.renderer);
-  host.reshow = false;
+  const SDL_Rect shown{at.left, at.top, whole ? sdl.pictureWidth * at.scale : textureWidth,
+                       whole ? sdl.pictureHeight * at.scale : textureHeight};
+  SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(sdl.renderer);
+  SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, &shown);
+  SDL_RenderPresent(sdl.renderer);
+  MarkShown(sdl.pending, values);
 }
 
 void Present() {
-  if (host.window == nullptr || !GraphIsOpen()) return;
-  if (host.renderer != nullptr) {
+  if (sdl.window == nullptr || !GraphIsOpen()) return;
+  if (sdl.renderer != nullptr) {
     PresentThroughRenderer();
     return;
   }
-  SDL_Surface* surface = SDL_GetWindowSurface(host.window);  // a new one after a resize
+  SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);  // a new one after a resize
   if (surface == nullptr) return;
 
-  if (surface->w != host.surfaceWidth || surface->h != host.surfaceHeight) {
-    host.surfaceWidth = surface->w;
-    host.surfaceHeight = surface->h;
-    host.reshow = true;
+  if (surface->w != sdl.surfaceWidth || surface->h != sdl.surfaceHeight) {
+    sdl.surfaceWidth = surface->w;
+    sdl.surfaceHeight = surface->h;
+    sdl.pending.whole = true;
   }
-  if (host.reshow) {
+  if (sdl.pending.whole) {
     // A window shows the largest scale its size holds, or the picture
     // scaled down when even scale 1 does not fit, on each monitor it covers
     // when another program gave it; full screen keeps the scale asked for.
-    host.areaCount = 1;
-    host.areas[0] = PixelRect{0, 0, surface->w, surface->h};
-    if (host.options.givenWindow)
-      host.areaCount = GivenWindowAreas(surface->w, surface->h, host.areas, MostAreas);
-    const bool fixedScale = !host.options.windowed && !host.options.givenWindow && host.options.scale > 0;
-    for (int i = 0; i < host.areaCount; ++i) {
-      const PixelRect& a = host.areas[i];
-      host.at[i] = fixedScale ? CentrePicture(a.width, a.height, host.pictureWidth, host.pictureHeight,
-                                              host.options.scale)
-                              : FitPicture(a.width, a.height, host.pictureWidth, host.pictureHeight);
+    sdl.areaCount = 1;
+    sdl.areas[0] = PixelRect{0, 0, surface->w, surface->h};
+    if (sdl.options.givenWindow)
+      sdl.areaCount = GivenWindowAreas(surface->w, surface->h, sdl.areas, MostAreas);
+    const bool fixedScale = !sdl.options.windowed && !sdl.options.givenWindow && sdl.options.scale > 0;
+    for (int i = 0; i < sdl.areaCount; ++i) {
+      const PixelRect& a = sdl.areas[i];
+      sdl.at[i] = fixedScale ? CentrePicture(a.width, a.height, sdl.pictureWidth, sdl.pictureHeight,
+                                             sdl.options.scale)
+                             : FitPicture(a.width, a.height, sdl.pictureWidth, sdl.pictureHeight);
     }
   }
 
   uint32_t values[16];
-  const PixelRect area = AreaToPaint(surface->format, values);
-  if (!host.reshow && area.width <= 0) return;
+  const PixelRect area = AreaToPaint(sdl.pending, MasksOf(*surface->format), values);
+  if (!sdl.pending.whole && area.width <= 0) return;
 
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  if (host.reshow) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  if (sdl.pending.whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   const SDL_PixelFormat& format = *surface->format;
   SDL_Rect rects[MostAreas];
   int rectCount = 0;
-  for (int i = 0; i < host.areaCount; ++i) {
+  for (int i = 0; i < sdl.areaCount; ++i) {
     // Each picture is painted into its own area's memory, so that it stays
     // inside that area whatever its placement.
-    const PixelRect& a = host.areas[i];
+    const PixelRect& a = sdl.areas[i];
     uint8_t* origin = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(a.y) * surface->pitch +
                       static_cast<ptrdiff_t>(a.x) * format.BytesPerPixel;
     const PixelTarget target{origin,       a.width,      a.height,    surface->pitch, format.BytesPerPixel,
                              format.Rmask, format.Gmask, format.Bmask};
     const PixelRect painted =
-        PaintPicture(target, host.at[i], ScreenPixels(), ScreenWidth(), ScreenHeight(), area, values);
+        PaintPicture(target, sdl.at[i], ScreenPixels(), ScreenWidth(), ScreenHeight(), area, values);
     if (painted.width > 0)
       rects[rectCount++] = {a.x + painted.x, a.y + painted.y, painted.width, painted.height};
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 
-  if (host.reshow) {
-    SDL_UpdateWindowSurface(host.window);
-    host.reshow = false;
+  if (sdl.pending.whole) {
+    SDL_UpdateWindowSurface(sdl.window);
   } else if (rectCount > 0) {
-    SDL_UpdateWindowSurfaceRects(host.window, rects, rectCount);
+    SDL_UpdateWindowSurfaceRects(sdl.window, rects, rectCount);
   }
+  MarkShown(sdl.pending, values);
 }
 
 // --- The keyboard -----------------------------------------------------------
@@ -429,9 +420,9 @@ char KeystrokeOf(const SDL_Keysym& key) {
 void PushQuit() {
   // SDL reports a compositor that went away as a request to quit: the
   // screen is gone, and as when the X server goes, the run fails.
-  if (WaylandConnectionLost(host.window)) Halt(1);
-  if (host.quitSent) return;
-  host.quitSent = true;
+  if (WaylandConnectionLost(sdl.window)) Halt(1);
+  if (sdl.quitSent) return;
+  sdl.quitSent = true;
   PushKeystroke(27);
 }
 
@@ -457,7 +448,7 @@ void StartStopWaker() {
   // wake-up to the window, and X hands that to the window's owner, never to
   // this clock. Nor is there anything of the clock's there to close first:
   // the handler ends it at once.
-  if (host.options.givenWindow) return;
+  if (sdl.options.givenWindow) return;
   if (stopEventType == 0) stopEventType = SDL_RegisterEvents(1);
   if (stopEventType != static_cast<Uint32>(-1))
     stopWaker = SDL_CreateThread(WakeOnStopSignals, "deskclock-stop", nullptr);
@@ -499,11 +490,11 @@ bool HandleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT: PushQuit(); return true;
     case SDL_SYSWMEVENT:
-      if (host.options.givenWindow && GivenWindowGone(&e)) EndWithWindow();
+      if (sdl.options.givenWindow && GivenWindowGone(&e)) EndWithWindow();
       return false;
     case SDL_KEYDOWN:
       // In a given window the keys are its owner's.
-      if (host.options.givenWindow || IsModifierKey(e.key.keysym)) return false;
+      if (sdl.options.givenWindow || IsModifierKey(e.key.keysym)) return false;
       PushKeystroke(KeystrokeOf(e.key.keysym));
       return true;
     case SDL_WINDOWEVENT:
@@ -517,15 +508,15 @@ bool HandleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_SIZE_CHANGED: host.reshow = true; return false;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: sdl.pending.whole = true; return false;
         default: return false;
       }
-    case SDL_RENDER_TARGETS_RESET: host.reshow = true; return false;
+    case SDL_RENDER_TARGETS_RESET: sdl.pending.whole = true; return false;
     case SDL_RENDER_DEVICE_RESET:
       // The renderer lost its textures: the next showing makes a new one.
-      if (host.texture != nullptr) SDL_DestroyTexture(host.texture);
-      host.texture = nullptr;
-      host.reshow = true;
+      if (sdl.texture != nullptr) SDL_DestroyTexture(sdl.texture);
+      sdl.texture = nullptr;
+      sdl.pending.whole = true;
       return false;
     default: return false;
   }
@@ -534,10 +525,10 @@ bool HandleEvent(const SDL_Event& e) {
 // Ctrl as the keyboard has it now (by key code, so a key remapped to Ctrl
 // counts).
 bool SyncCtrl() {
-  if (host.options.givenWindow) return false;
+  if (sdl.options.givenWindow) return false;
   const bool held = (SDL_GetModState() & KMOD_CTRL) != 0;
-  if (held == host.ctrlHeld) return false;
-  host.ctrlHeld = held;
+  if (held == sdl.ctrlHeld) return false;
+  sdl.ctrlHeld = held;
   SetCtrlHeld(held);
   return true;
 }
@@ -548,49 +539,26 @@ bool HandlePending() {
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) matters = HandleEvent(e) || matters;
   // Drawing in a window that has gone earns an error, not an event.
-  if (host.options.givenWindow && GivenWindowGone(nullptr)) EndWithWindow();
+  if (sdl.options.givenWindow && GivenWindowGone(nullptr)) EndWithWindow();
   return SyncCtrl() || matters;
 }
 
-// --- Time ---------------------------------------------------------------------
+// --- The wait -----------------------------------------------------------------
 
-timespec WallClock() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return now;
-}
+int MsUntilChange(const LocalTime& last) { return MsUntilTimeOfDayChanges(last, sdl.clockOffsetSeconds); }
 
-LocalTime LocalTimeAt(const timespec& now) {
-  return LocalTimeFromEpoch(now.tv_sec + host.options.clockOffsetSeconds, now.tv_nsec);
-}
-
-// Milliseconds until the time of day may differ from `last`: 0 when it does
-// already, else until just past the next whole second of the wall clock.
-int MsUntilChange(const LocalTime& last) {
-  const timespec now = WallClock();
-  const LocalTime t = LocalTimeAt(now);
-  if (t.hour != last.hour || t.minute != last.minute || t.second != last.second) return 0;
-  const long ms = (1000000000L - now.tv_nsec + 999999) / 1000000;
-  return static_cast<int>(std::max(ms, 1L));
-}
-
-void SleepMs(int ms) {
-  timespec request{ms / 1000, (ms % 1000) * 1000000L}, left{};
-  while (nanosleep(&request, &left) != 0 && errno == EINTR) request = left;
-}
-
-class SdlBackend final : public Backend {
+class SdlBackend final : public host::Backend {
  public:
-  LocalTime Now() override { return LocalTimeAt(WallClock()); }
+  LocalTime Now() override { return LocalTimeNow(sdl.clockOffsetSeconds); }
 
   void Poll() override {
     EndIfSignalled();
-    if (host.window != nullptr) HandlePending();
+    if (sdl.window != nullptr) HandlePending();
   }
 
   void PresentAndWait(const LocalTime& last, int maxMs) override {
     EndIfSignalled();
-    if (host.window == nullptr) {
+    if (sdl.window == nullptr) {
       // No window, no input: the wait is only the clock's.
       const int ms = MsUntilChange(last);
       if (ms > 0) SleepMs(maxMs >= 0 ? std::min(ms, maxMs) : ms);
@@ -622,24 +590,24 @@ SdlBackend backend;
 // --- Opening and closing ----------------------------------------------------
 
 void DetachPainter() {
-  if (host.texture != nullptr) SDL_DestroyTexture(host.texture);
-  if (host.renderer != nullptr) SDL_DestroyRenderer(host.renderer);
-  if (host.textureFormat != nullptr) SDL_FreeFormat(host.textureFormat);
-  host.texture = nullptr;
-  host.renderer = nullptr;
-  host.textureFormat = nullptr;
-  host.textureWidth = host.textureHeight = 0;
+  if (sdl.texture != nullptr) SDL_DestroyTexture(sdl.texture);
+  if (sdl.renderer != nullptr) SDL_DestroyRenderer(sdl.renderer);
+  if (sdl.textureFormat != nullptr) SDL_FreeFormat(sdl.textureFormat);
+  sdl.texture = nullptr;
+  sdl.renderer = nullptr;
+  sdl.textureFormat = nullptr;
+  sdl.textureWidth = sdl.textureHeight = 0;
 }
 
 // Gives the window something to paint in: its surface where SDL has one
 // (X11), else a renderer. False when neither can be had: nothing would
 // ever be seen.
 bool AttachPainter() {
-  if (SDL_GetWindowSurface(host.window) != nullptr) return true;
-  host.renderer = SDL_CreateRenderer(host.window, -1, 0);
-  host.textureFormat = SDL_AllocFormat(SDL_PIXELFORMAT_RGB888);
-  if (host.renderer == nullptr || host.textureFormat == nullptr ||
-      !TextureOfSize(host.pictureWidth, host.pictureHeight)) {
+  if (SDL_GetWindowSurface(sdl.window) != nullptr) return true;
+  sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+  sdl.textureFormat = SDL_AllocFormat(SDL_PIXELFORMAT_RGB888);
+  if (sdl.renderer == nullptr || sdl.textureFormat == nullptr ||
+      !TextureOfSize(sdl.pictureWidth, sdl.pictureHeight)) {
     DetachPainter();
     return false;
   }
@@ -649,15 +617,15 @@ bool AttachPainter() {
 void Close() {
   StopStopWaker();
   DetachPainter();
-  if (host.options.givenWindow) {
+  if (sdl.options.givenWindow) {
     CloseGivenWindow();
-  } else if (host.window != nullptr) {
-    SDL_DestroyWindow(host.window);
+  } else if (sdl.window != nullptr) {
+    SDL_DestroyWindow(sdl.window);
   }
-  host.window = nullptr;
+  sdl.window = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  if (host.ctrlHeld) SetCtrlHeld(false);
-  host.ctrlHeld = false;
+  if (sdl.ctrlHeld) SetCtrlHeld(false);
+  sdl.ctrlHeld = false;
   // A signal noted after the run loop's last look (the clock was ending of
   // a key) is not lost: with the screen closed, the clock dies of it.
   if (const int signal = PendingStopSignal(); signal != 0) DieOfSignal(signal);
@@ -686,14 +654,14 @@ int LargestScaleInFrame(SDL_Window* window, int width, int height) {
 // does is returned, for a refusal (0: not even 1). One at the scale picked
 // shrinks to the largest that fits instead. -1: the window stays.
 int ScaleRefusedByFrame(int width, int height) {
-  const int largest = LargestScaleInFrame(host.window, width, height);
-  if (largest < 0 || host.options.scale <= largest) return -1;
-  if (host.options.scale > 0) return largest;
-  const int perPoint = PixelsPerPoint(std::max(SDL_GetWindowDisplayIndex(host.window), 0));
+  const int largest = LargestScaleInFrame(sdl.window, width, height);
+  if (largest < 0 || sdl.options.scale <= largest) return -1;
+  if (sdl.options.scale > 0) return largest;
+  const int perPoint = PixelsPerPoint(std::max(SDL_GetWindowDisplayIndex(sdl.window), 0));
   int w = 0, h = 0;
-  SDL_GetWindowSize(host.window, &w, &h);
+  SDL_GetWindowSize(sdl.window, &w, &h);
   if (largest >= 1 && w * perPoint > width * largest)
-    SDL_SetWindowSize(host.window, (width * largest + perPoint - 1) / perPoint,
+    SDL_SetWindowSize(sdl.window, (width * largest + perPoint - 1) / perPoint,
                       (height * largest + perPoint - 1) / perPoint);
   return -1;
 }
@@ -711,11 +679,11 @@ void SetWindowIcon(SDL_Window* window) {
 }
 
 void ResetShown() {
-  host.surfaceWidth = host.surfaceHeight = 0;
-  host.areaCount = 0;
-  host.reshow = true;
-  host.ctrlHeld = false;
-  host.quitSent = false;
+  sdl.surfaceWidth = sdl.surfaceHeight = 0;
+  sdl.areaCount = 0;
+  sdl.pending.whole = true;
+  sdl.ctrlHeld = false;
+  sdl.quitSent = false;
 }
 
 // What may wake the clock: the window's own events, and key presses too in
@@ -739,14 +707,14 @@ bool OpenGiven(int width, int height) {
   SetHints(false, true);
   PrepareGivenWindow();
   if (!InitVideo()) return false;
-  host.pictureWidth = width;
-  host.pictureHeight = height;
-  host.window = OpenGivenWindow(host.options.windowId);
-  if (host.window != nullptr && !ShowsEveryColour(SDL_GetWindowPixelFormat(host.window))) {
-    SDL_DestroyWindow(host.window);  // SDL's hold on it; the window itself stays
-    host.window = nullptr;
+  sdl.pictureWidth = width;
+  sdl.pictureHeight = height;
+  sdl.window = OpenGivenWindow(sdl.options.windowId);
+  if (sdl.window != nullptr && !ShowsEveryColour(SDL_GetWindowPixelFormat(sdl.window))) {
+    SDL_DestroyWindow(sdl.window);  // SDL's hold on it; the window itself stays
+    sdl.window = nullptr;
   }
-  if (host.window == nullptr) {
+  if (sdl.window == nullptr) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
@@ -756,7 +724,8 @@ bool OpenGiven(int width, int height) {
 }
 
 bool OpenWindow(int width, int height) {
-  const SdlHostOptions& o = host.options;
+  const host::DisplayOptions& o = sdl.options;
+  sdl.scaleRefusedInFrame = -1;
   if (o.givenWindow) return OpenGiven(width, height);
   SetHints(o.windowed, false);
   if (!InitVideo()) return false;
@@ -770,8 +739,8 @@ bool OpenWindow(int width, int height) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  host.pictureWidth = width;
-  host.pictureHeight = height;
+  sdl.pictureWidth = width;
+  sdl.pictureHeight = height;
 
   // Windows are sized in points and painted in device pixels, which on a
   // scaled Wayland output are smaller: scales count device pixels.
@@ -806,28 +775,28 @@ bool OpenWindow(int width, int height) {
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
   }
   const int savedErr = QuietStderr();  // EGL and its drivers load here on Wayland and the console
-  host.window = SDL_CreateWindow("deskclock", place.x, place.y, place.w, place.h, flags);
-  if (host.window != nullptr && !ShowsEveryColour(SDL_GetWindowPixelFormat(host.window))) {
-    SDL_DestroyWindow(host.window);  // a visual of its own, other than the display's
-    host.window = nullptr;
+  sdl.window = SDL_CreateWindow("deskclock", place.x, place.y, place.w, place.h, flags);
+  if (sdl.window != nullptr && !ShowsEveryColour(SDL_GetWindowPixelFormat(sdl.window))) {
+    SDL_DestroyWindow(sdl.window);  // a visual of its own, other than the display's
+    sdl.window = nullptr;
   }
-  const int refused = host.window != nullptr && o.windowed ? ScaleRefusedByFrame(width, height) : -1;
+  const int refused = sdl.window != nullptr && o.windowed ? ScaleRefusedByFrame(width, height) : -1;
   if (refused >= 0) {
-    SDL_DestroyWindow(host.window);
-    host.window = nullptr;
+    SDL_DestroyWindow(sdl.window);
+    sdl.window = nullptr;
   }
-  if (host.window != nullptr && !AttachPainter()) {
-    SDL_DestroyWindow(host.window);  // nothing to show the picture in
-    host.window = nullptr;
+  if (sdl.window != nullptr && !AttachPainter()) {
+    SDL_DestroyWindow(sdl.window);  // nothing to show the picture in
+    sdl.window = nullptr;
   }
   RestoreStderr(savedErr);
-  if (host.window == nullptr) {
+  if (sdl.window == nullptr) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (refused >= 0 && o.scaleRefused != nullptr) o.scaleRefused(refused);
+    sdl.scaleRefusedInFrame = refused;
     return false;
   }
-  SetWindowIcon(host.window);
-  if (o.windowed) SDL_SetWindowMinimumSize(host.window, MinimumWindowWidth, MinimumWindowHeight);
+  SetWindowIcon(sdl.window);
+  if (o.windowed) SDL_SetWindowMinimumSize(sdl.window, MinimumWindowWidth, MinimumWindowHeight);
   SDL_ShowCursor(o.windowed ? SDL_ENABLE : SDL_DISABLE);
 
   ListenTo(KeysAndWindowEvents);
@@ -846,7 +815,7 @@ bool Open(int width, int height) {
 
 // The window as the graphics library's display (the free functions above,
 // named as the interface names them).
-class SdlDisplay final : public Display {
+class SdlDisplay final : public host::Display {
  public:
   bool Open(int width, int height) const override { return ::Open(width, height); }
   void Close() const override { ::Close(); }
@@ -854,15 +823,7 @@ class SdlDisplay final : public Display {
 
 const SdlDisplay sdlDisplay;
 
-}  // namespace
-
-void InstallSdlHost(const SdlHostOptions& options) {
-  host.options = options;
-  SetDisplay(&sdlDisplay);
-  SetBackend(&backend);
-}
-
-int SdlMaxScale(bool windowed, int display) {
+int LargestScaleOf(bool windowed, int display) {
   SetHints(windowed, false);
   ArmConnectWatchdog(ConnectTimeoutMs);
   int scale = -1;
@@ -874,7 +835,7 @@ int SdlMaxScale(bool windowed, int display) {
   return scale;
 }
 
-bool SdlDisplays(std::vector<DisplayInfo>& displays) {
+bool ListDisplays(std::vector<host::DisplayInfo>& displays) {
   displays.clear();
   SetHints(false, false);
   ArmConnectWatchdog(ConnectTimeoutMs);
@@ -890,3 +851,23 @@ bool SdlDisplays(std::vector<DisplayInfo>& displays) {
   DisarmConnectWatchdog();
   return count > 0;
 }
+
+class SdlLiveHost final : public host::LiveHost {
+ public:
+  void Install(const host::DisplayOptions& options, long long clockOffsetSeconds) const override {
+    sdl.options = options;
+    sdl.clockOffsetSeconds = clockOffsetSeconds;
+    sdl.scaleRefusedInFrame = -1;
+    SetDisplay(&sdlDisplay);
+    SetBackend(&backend);
+  }
+  int LargestScale(bool windowed, int display) const override { return LargestScaleOf(windowed, display); }
+  bool Displays(std::vector<host::DisplayInfo>& displays) const override { return ListDisplays(displays); }
+  int ScaleRefusedInFrame() const override { return sdl.scaleRefusedInFrame; }
+};
+
+const SdlLiveHost sdlLiveHost;
+
+}  // namespace
+
+const host::LiveHost& SdlHost() { return sdlLiveHost; }

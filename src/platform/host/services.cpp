@@ -1,19 +1,30 @@
 #include "platform/host/services_host.h"
 
-#include <cstdlib>  // std::exit
-#include <ctime>    // clock_gettime, localtime_r, tzset
+#include <algorithm>  // std::min, std::max
+#include <cerrno>     // EINTR
+#include <cstdlib>    // std::exit
+#include <ctime>      // clock_gettime, localtime_r, nanosleep, tzset
+#include <utility>    // std::move
+
+#include "platform/host/host.h"  // Backend
 
 namespace {
 
-class SystemBackend final : public Backend {
+// No display and no keyboard: the clock still sleeps to its next second,
+// so that a host that forgets SetBackend does not spin.
+class SystemBackend final : public host::Backend {
  public:
   LocalTime Now() override { return SystemLocalTime(); }
-  void PresentAndWait(const LocalTime&, int) override {}
+  void PresentAndWait(const LocalTime& last, int maxMs) override {
+    const int ms = MsUntilTimeOfDayChanges(last, 0);
+    SleepMs(maxMs >= 0 ? std::min(ms, maxMs) : ms);
+  }
 };
 
 SystemBackend systemBackend;
-Backend* backend = &systemBackend;
+host::Backend* backend = &systemBackend;
 void (*haltHandler)(int) = nullptr;
+std::function<int(int)> haltCodeFilter;
 
 // A small ring of keystrokes, as the BIOS keeps them.
 constexpr int QueueSize = 16;
@@ -56,10 +67,35 @@ LocalTime LocalTimeFromEpoch(long long seconds, long nanoseconds) {
           local.tm_hour,        local.tm_min,     local.tm_sec,  static_cast<int>(nanoseconds / 10000000)};
 }
 
-LocalTime SystemLocalTime() {
+namespace {
+
+timespec WallClock() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  return LocalTimeFromEpoch(now.tv_sec, now.tv_nsec);
+  return now;
+}
+
+}  // namespace
+
+LocalTime SystemLocalTime() { return LocalTimeNow(0); }
+
+LocalTime LocalTimeNow(long long clockOffsetSeconds) {
+  const timespec now = WallClock();
+  return LocalTimeFromEpoch(now.tv_sec + clockOffsetSeconds, now.tv_nsec);
+}
+
+int MsUntilTimeOfDayChanges(const LocalTime& last, long long clockOffsetSeconds) {
+  const timespec now = WallClock();
+  const LocalTime t = LocalTimeFromEpoch(now.tv_sec + clockOffsetSeconds, now.tv_nsec);
+  if (!SameTimeOfDay(t, last)) return 0;
+  const long ms = (1000000000L - now.tv_nsec + 999999) / 1000000;
+  return static_cast<int>(std::max(ms, 1L));
+}
+
+void SleepMs(int ms) {
+  if (ms <= 0) return;
+  timespec request{ms / 1000, (ms % 1000) * 1000000L}, left{};
+  while (nanosleep(&request, &left) != 0 && errno == EINTR) request = left;
 }
 
 void GetDate(uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& dayOfWeek) {
@@ -107,11 +143,12 @@ uint8_t ReadShiftState() {
 }
 
 void Halt(int code) {
+  if (haltCodeFilter) code = haltCodeFilter(code);
   if (haltHandler != nullptr) haltHandler(code);
   std::exit(code);
 }
 
-void SetBackend(Backend* b) { backend = b != nullptr ? b : &systemBackend; }
+void SetBackend(host::Backend* b) { backend = b != nullptr ? b : &systemBackend; }
 
 void PushKeystroke(char key) {
   if (queueCount == QueueSize) return;  // a full buffer drops the key, as the BIOS does
@@ -129,3 +166,5 @@ void ResetServices() {
 }
 
 void SetHaltHandler(void (*handler)(int)) { haltHandler = handler; }
+
+void SetHaltCodeFilter(std::function<int(int)> filter) { haltCodeFilter = std::move(filter); }

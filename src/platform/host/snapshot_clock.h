@@ -7,13 +7,13 @@
 #pragma once
 
 #include "platform/formats/png_snapshot.h"  // IndexedImage
-#include "platform/host/services_host.h"    // Backend, LocalTime
+#include "platform/host/host.h"             // Backend, LocalTime
 
 // The screen as it stands, with the colours it is shown in now, on the 8-bit
 // scale a window shows them on (Intensity8 of platform/host/picture.h).
 IndexedImage CaptureScreen();
 
-class SnapshotClock final : public Backend {
+class SnapshotClock final : public host::Backend {
  public:
   explicit SnapshotClock(const LocalTime& moment) : moment_(moment) {}
   LocalTime Now() override { return moment_; }

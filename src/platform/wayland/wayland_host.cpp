@@ -21,9 +21,9 @@
 #include <ctime>      // clock_gettime
 #include <string>     // output names
 
-#include "platform/graph/graph_host.h"      // Display, ScreenPixels, ShownColour, TakeDamage
+#include "platform/graph/graph_host.h"      // ScreenPixels, ShownColour, TakeDamage
+#include "platform/host/host.h"             // Backend, Display, PushKeystroke, SetCtrlHeld, Halt
 #include "platform/host/picture.h"          // placement, painting into the buffers
-#include "platform/host/services_host.h"    // Backend, PushKeystroke, SetCtrlHeld, Halt
 #include "platform/host/stop_signals.h"     // the pipe a stop signal wakes, the connect watchdog
 #include "platform/wayland/wayland_keys.h"  // KeystrokeOfKey
 
@@ -782,7 +782,7 @@ void Dispatch(int ms) {
   EndIfSignalled();
 }
 
-class WaylandBackend final : public Backend {
+class WaylandBackend final : public host::Backend {
  public:
   LocalTime Now() override { return LocalTimeAt(WallClock()); }
 
@@ -980,7 +980,7 @@ void Close() {
   if (const int signal = PendingStopSignal(); signal != 0) DieOfSignal(signal);
 }
 
-class WaylandDisplay final : public Display {
+class WaylandDisplay final : public host::Display {
  public:
   bool Open(int width, int height) const override { return ::Open(width, height); }
   void Close() const override { ::Close(); }

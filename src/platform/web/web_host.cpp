@@ -5,9 +5,9 @@
 #include <ctime>      // clock_gettime
 #include <vector>     // the canvas's pixels
 
-#include "platform/graph/graph_host.h"    // Display, TakeDamage, the screen and its colours
-#include "platform/host/picture.h"        // FitPicture, PaintWholeTarget, PaintPicture
-#include "platform/host/services_host.h"  // Backend, PushKeystroke, SetCtrlHeld
+#include "platform/graph/graph_host.h"  // TakeDamage, the screen and its colours
+#include "platform/host/host.h"         // Display, Backend, PushKeystroke, SetCtrlHeld
+#include "platform/host/picture.h"      // FitPicture, PaintWholeTarget, PaintPicture
 
 // What the page offers (web_page.js).
 extern "C" {
@@ -101,7 +101,7 @@ bool SameTimeOfDay(const LocalTime& a, const LocalTime& b) {
   return a.hour == b.hour && a.minute == b.minute && a.second == b.second;
 }
 
-class WebPage final : public Display, public Backend {
+class WebPage final : public host::Display, public host::Backend {
  public:
   bool Open(int /*width*/, int /*height*/) const override {
     canvas.stale = true;

@@ -1,0 +1,85 @@
+#include "app/host_choice.h"
+
+#include <cstdlib>  // getenv
+#include <cstring>  // strcmp
+
+#include "platform/host/sdl_host.h"         // SDL's window: X11, the console, a saver's window
+#include "platform/wayland/wayland_host.h"  // a compositor of its own, without SDL
+
+namespace {
+
+class WaylandLiveHost final : public host::LiveHost {
+ public:
+  void Install(const host::DisplayOptions& options, long long clockOffsetSeconds) const override {
+    InstallWaylandHost({.windowed = options.windowed,
+                        .scale = options.scale,
+                        .display = options.display,
+                        .clockOffsetSeconds = clockOffsetSeconds});
+  }
+  int LargestScale(bool windowed, int display) const override { return WaylandMaxScale(windowed, display); }
+  bool Displays(std::vector<host::DisplayInfo>& displays) const override {
+    std::vector<WaylandOutputInfo> outputs;
+    displays.clear();
+    if (!WaylandOutputs(outputs)) return false;
+    for (const WaylandOutputInfo& o : outputs) displays.push_back({o.name, o.x, o.y, o.width, o.height});
+    return true;
+  }
+};
+
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// Who draws where: the Wayland host where SDL 2.26 would pick Wayland, SDL
+// everywhere else (X11, the bare console) and wherever SDL_VIDEODRIVER
+// asks for SDL's own choice. Without DISPLAY that is any compositor that
+// answers; with it, SDL keeps to X11 (XWayland) unless WAYLAND_DISPLAY
+// names a compositor that draws windows' frames itself.
+bool WaylandChosen() {
+  if (Set("SDL_VIDEODRIVER")) return false;
+  if (!Set("DISPLAY")) {
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    if (!Set("WAYLAND_DISPLAY") && session != nullptr && std::strcmp(session, "wayland") != 0) return false;
+    return WaylandConnect();
+  }
+  if (!Set("WAYLAND_DISPLAY") || !WaylandConnect()) return false;
+  if (WaylandDrawsFrames()) return true;
+  WaylandDisconnect();
+  return false;
+}
+
+// The host the environment picks, asked once, on first use; a window a
+// screen saver gives is an X window, SDL's.
+class ChosenLiveHost final : public host::LiveHost {
+ public:
+  void Install(const host::DisplayOptions& options, long long clockOffsetSeconds) const override {
+    installed = options.givenWindow ? &SdlHost() : &Chosen();
+    installed->Install(options, clockOffsetSeconds);
+  }
+  int LargestScale(bool windowed, int display) const override {
+    return Chosen().LargestScale(windowed, display);
+  }
+  bool Displays(std::vector<host::DisplayInfo>& displays) const override {
+    return Chosen().Displays(displays);
+  }
+  int ScaleRefusedInFrame() const override {
+    return installed != nullptr ? installed->ScaleRefusedInFrame() : -1;
+  }
+
+ private:
+  const host::LiveHost& Chosen() const {
+    if (choice == nullptr)
+      choice = WaylandChosen() ? static_cast<const host::LiveHost*>(&wayland) : &SdlHost();
+    return *choice;
+  }
+  WaylandLiveHost wayland;
+  mutable const host::LiveHost* choice = nullptr;
+  mutable const host::LiveHost* installed = nullptr;
+};
+
+const ChosenLiveHost chosen;
+
+}  // namespace
+
+const host::LiveHost& ChooseHost() { return chosen; }
