@@ -154,6 +154,7 @@ export async function watchedPage(browser, origin) {
 // The clock's canvas as it holds its pixels (device pixels): width, height
 // and RGB bytes. Null while there is no canvas with a picture size yet.
 export async function readCanvas(page) {
+  const t0 = Date.now();
   const got = await page.evaluate(() => {
     const canvas = document.querySelector('canvas');
     if (canvas === null || canvas.width === 0 || canvas.height === 0) return null;
@@ -174,15 +175,17 @@ export async function readCanvas(page) {
     return {width: copy.width, height: copy.height, rgb: btoa(text)};
   });
   if (got === null) return null;
-  return {width: got.width, height: got.height, rgb: Buffer.from(got.rgb, 'base64')};
+  return {width: got.width, height: got.height, rgb: Buffer.from(got.rgb, 'base64'), t0, t1: Date.now()};
 }
 
 // The page as the screen shows it, in device pixels.
 export async function readScreen(page) {
+  const t0 = Date.now();
   const png = PNG.sync.read(Buffer.from(await page.screenshot()));
+  const t1 = Date.now();
   const rgb = Buffer.alloc(png.width * png.height * 3);
   for (let i = 0; i < png.width * png.height; ++i) png.data.copy(rgb, i * 3, i * 4, i * 4 + 3);
-  return {width: png.width, height: png.height, rgb};
+  return {width: png.width, height: png.height, rgb, t0, t1};
 }
 
 // Local date and time fields of a moment in a zone, as --at takes them.
@@ -267,15 +270,16 @@ export const Themes = ['red', 'blue', 'magenta', 'grey'];
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// The moments a page that started its clock at `at` (in `zone`) between
-// `fromMs` and now can show: a second either side of the elapsed time.
-export function momentsSince(at, zone, fromMs) {
+// The moments a page whose clock started at `at` (in `zone`) after `fromMs`
+// can show in a picture read between picture.t0 and picture.t1: from two
+// seconds before the time elapsed (the page's start and the browser's
+// pace) to one after.
+export function momentsSince(at, zone, fromMs, picture) {
   const start = zonedEpoch(at, zone);
-  const elapsed = Date.now() - fromMs;
   const moments = [];
-  for (let s = Math.floor(elapsed / 1000) - 1; s <= Math.ceil(elapsed / 1000) + 1; ++s) {
-    if (s >= 0) moments.push(localText(start + s * 1000, zone));
-  }
+  const last = Math.ceil((picture.t1 - fromMs) / 1000) + 1;
+  for (let s = Math.max(0, Math.floor((picture.t0 - fromMs) / 1000) - 2); s <= last; ++s)
+    moments.push(localText(start + s * 1000, zone));
   return moments;
 }
 

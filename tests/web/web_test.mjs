@@ -58,7 +58,7 @@ async function open(page, server, options, zone = 'UTC', themes = [options.theme
   await page.goto(server.url + query(options));
   return until(`${query(options)}: a picture of the clock`, async () => {
     const canvas = await readCanvas(page);
-    return canvas && native.shows(canvas, momentsSince(options.at, zone, from), themes);
+    return canvas && native.shows(canvas, momentsSince(options.at, zone, from, canvas), themes);
   });
 }
 
@@ -66,13 +66,12 @@ async function open(page, server, options, zone = 'UTC', themes = [options.theme
 // the canvas and the screen show it (the screen: the clock's picture where
 // the painter puts it in the viewport, black around it).
 async function showsNow(page, at, from, theme, what, {screen = true, zone = 'UTC'} = {}) {
-  const moments = momentsSince(at, zone, from);
   const canvas = await readCanvas(page);
-  check(canvas !== null && native.shows(canvas, moments, [theme]) !== null,
+  check(canvas !== null && native.shows(canvas, momentsSince(at, zone, from, canvas), [theme]) !== null,
       `${what}: the canvas is the snapshot (${canvas?.width} x ${canvas?.height})`);
   if (!screen) return;
   const shot = await readScreen(page);
-  check(native.shows(shot, momentsSince(at, zone, from), [theme]) !== null,
+  check(native.shows(shot, momentsSince(at, zone, from, shot), [theme]) !== null,
       `${what}: the screen is the snapshot fitted in ${shot.width} x ${shot.height}`);
 }
 
@@ -128,7 +127,7 @@ async function ratio2(browser, server) {
 // The theme a picture of the clock started at `at`, `from`, shows, or null.
 async function themeShown(page, at, from) {
   const canvas = await readCanvas(page);
-  const seen = canvas && native.shows(canvas, momentsSince(at, 'UTC', from), Themes);
+  const seen = canvas && native.shows(canvas, momentsSince(at, 'UTC', from, canvas), Themes);
   return seen?.theme ?? null;
 }
 
@@ -180,7 +179,7 @@ async function keys(browser, server) {
     await sleep(1000);
     const fresh = await readCanvas(page);
     const gone = !(await lines()).some((l) => added.includes(l));
-    check(native.shows(fresh, momentsSince(Start, 'UTC', from), ['blue']) !== null && gone,
+    check(native.shows(fresh, momentsSince(Start, 'UTC', from, fresh), ['blue']) !== null && gone,
         `${start} after ${stop}: a fresh clock from ${Start} in blue, the line gone`);
   }
 
@@ -189,14 +188,17 @@ async function keys(browser, server) {
   const other = await browser.newPage();
   await other.bringToFront();
   await sleep(200);
+  const frames = () => page.evaluate(() => window.deskclock?.frames);
   const hidden = await readCanvas(page);
-  await sleep(2200);
+  const framesHidden = await frames();
+  await sleep(3000);
   const stillHidden = await readCanvas(page);
-  check(await page.evaluate(() => document.visibilityState) === 'hidden' && hidden.rgb.equals(stillHidden.rgb),
-      'hidden: the picture does not change');
+  check(await page.evaluate(() => document.visibilityState) === 'hidden' && hidden.rgb.equals(stillHidden.rgb) &&
+      framesHidden === await frames(), `hidden 3 s: no picture drawn (${framesHidden} before, ${await frames()} after)`);
   await page.bringToFront();
   await sleep(1000);
-  await showsNow(page, Start, from, 'blue', 'shown again after 2 s', {screen: false});
+  await showsNow(page, Start, from, 'blue', 'shown again', {screen: false});
+  check(!(await readCanvas(page)).rgb.equals(hidden.rgb), 'shown again: not the picture it was hidden with');
   await other.close();
   return problems;
 }
@@ -206,13 +208,14 @@ async function zoneNow(browser, server, zone) {
   const {page, problems} = await watchedPage(browser, server.origin);
   await setViewport(page, browserName, 1, 640, 480);
   await page.goto(server.url);
-  await until(`${zone}: a picture of the clock`, async () => readCanvas(page));
-  await sleep(300);
-  const now = Date.now();
-  const canvas = await readCanvas(page);
-  const moments = [-1, 0, 1].map((s) => localText(now + s * 1000, zone));
-  const seen = native.shows(canvas, moments, ['red']);
-  check(seen !== null, `${zone}: the hands show the local time (${moments[1]}; seen ${seen?.at})`);
+  // The local time a second either side of the moment the canvas was read.
+  const near = (canvas) => [-1, 0, 1].map((s) => localText((canvas.t0 + canvas.t1) / 2 + s * 1000, zone));
+  const seen = await until(`${zone}: the clock at the local time`, async () => {
+    const canvas = await readCanvas(page);
+    return canvas && native.shows(canvas, near(canvas), ['red']);
+  }).catch((error) => error.message);
+  check(seen?.at !== undefined, `${zone}: the hands show the local time (${localText(Date.now(), zone)}; ${
+    seen?.at ?? seen})`);
   await page.close();
   return problems;
 }
@@ -229,7 +232,8 @@ async function zones(browser, server) {
   const from = Date.now();
   await open(page, server, {at}, zone);
   await sleep(3200);
-  const seen = native.shows(await readCanvas(page), momentsSince(at, zone, from), ['red']);
+  const canvas = await readCanvas(page);
+  const seen = native.shows(canvas, momentsSince(at, zone, from, canvas), ['red']);
   check(seen !== null && seen.at.startsWith('2026-03-08 03:00:0'), `${zone}: 01:59:58 goes on to 03:00 (${seen?.at})`);
   check(zonedEpoch('2026-03-08 03:00:00', zone) - zonedEpoch(at, zone) === 2000, 'the test\'s own zone arithmetic');
   // A live clock cannot start in the hour the change skips. (The native
@@ -268,7 +272,7 @@ async function offline(browser, server) {
     if (next === options) await page.reload(); else await page.goto(server.url + query(next));
     const seen = await until(`offline ${query(next)}`, async () => {
       const canvas = await readCanvas(page);
-      return canvas && native.shows(canvas, momentsSince(next.at, 'UTC', from), [next.theme]);
+      return canvas && native.shows(canvas, momentsSince(next.at, 'UTC', from, canvas), [next.theme]);
     }).catch(() => null);
     check(seen !== null, `offline, ${query(next)}: the clock from the cache`);
   }
