@@ -103,7 +103,7 @@ allowed_system() {
     zlib.h) [[ $file == src/platform/formats/*.cpp || $file == tools/* ]] ;;
     CLI/*) [[ $file == src/app/cli.cpp ]] ;;
     *.h | */*) [[ $file == src/platform/host/* || -n $host || $file == src/platform/formats/png_snapshot.cpp ||
-      $file == tools/* ]] ;;
+      $file == src/platform/formats/atomic_file.cpp || $file == tools/* ]] ;;
     *) true ;;
   esac
 }

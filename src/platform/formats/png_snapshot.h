@@ -20,23 +20,10 @@ struct IndexedImage {
   std::array<Rgb8, 16> palette{};  // what colour number i looks like
 };
 
-// Writes the picture to `path` whole or not at all, as a regular file and
-// nothing else. A symbolic link is followed to the file it names, which
-// gets the picture while the link stays. The picture goes to a new file in
-// the target's folder, reaches the disk, and only then takes the target's
-// place, with the old file's permission bits (and owner and group, where
-// the process may keep them). In a folder whose permissions forbid a new
-// file, an existing file that may be written is written in place instead,
-// encoded first and its room reserved, so that only the disk can fail it.
-//
-// Refused, touching nothing: a path that holds anything but a regular file
-// ("not a regular file (a folder)", "... (a FIFO)", ...), a dangling link,
-// a path through something that is not a folder ("not a folder") or
-// through one that is missing ("no such folder"). On any failure what was
-// at the path stays as it was, no new file is left behind, and `error`
-// says why. SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGXFSZ are held back
-// while the new file exists, and acted on once it is renamed or removed,
-// so a signal cannot leave it behind either.
+// Writes the picture to `path` whole or not at all, as ReplaceFile
+// (atomic_file.h) replaces a file: a regular file and nothing else, the old
+// file kept on any failure and on a stop signal during the write, and
+// `error` saying why.
 bool WritePngSnapshot(const std::string& path, const IndexedImage& image, std::string& error);
 
 // Writes the picture to standard output, which a pipe or a redirection may
