@@ -4,7 +4,6 @@
 #include "platform/formats/builtin_images.h"  // the executable's own images
 #include "platform/graph/graph.h"             // registration, InitGraph, screen size
 #include "platform/host/services.h"           // Halt
-#include "scene/ray_tracer.h"                 // RayCount
 
 BuiltinImageSet BuiltinImages = {
     {EgavgaDriverImage, EgavgaDriverImageSize},
@@ -42,8 +41,4 @@ void InitClockScreen() {
   ThemeNumber = 1;
   RightSideFill = 0;
   AnchorFill = 0;
-  // The floor's rays alternate their fills by this count: a second clock in
-  // the same process (the web page starts a fresh one after a key) must
-  // count from the first ray again, or it draws another floor.
-  RayCount = 0;
 }
