@@ -15,6 +15,7 @@
 #                 switched off and on again, the pictures follow
 #   xscreensaver  Debian's XScreenSaver, run as an unprivileged user, runs the
 #                 clock through its hack link; -deactivate ends it within 2 s
+#   settings_preview  xscreensaver-settings' preview pane shows the clock
 #   xsecurelock   xsecurelock runs the clock through saver_deskclock (the
 #                 script as installed); unlocking ends it within 2 s
 #   xsecurelock_by_name  XSECURELOCK_SAVER=saver_deskclock finds the saver in
@@ -122,6 +123,50 @@ expect_shows() {  # WHAT SECONDS AREA...
   echo "$what: the snapshot after $took ms"
 }
 
+# Debian's XScreenSaver with the clock as the one hack selected, after
+# another hack's line, with the name the settings show: as the README has
+# the user write it. The clock's line is "$hack OPTIONS"; saver runs a
+# command as the daemon's user, in its home. XScreenSaver runs no hack as
+# root: as root the test runs it as nobody, in a home of its own here, with
+# the program reached as the package puts it, through the hack folder's link.
+start_xscreensaver() {  # OPTIONS
+  for tool in xscreensaver xscreensaver-command setpriv; do need "$tool"; done
+  as_user=()
+  if [ "$(id -u)" = 0 ]; then
+    id nobody >/dev/null 2>&1 || { echo "skipped: no user nobody to run XScreenSaver as"; exit 77; }
+    as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups --)
+  fi
+  home=$work/home
+  mkdir -p "$home/bin" "$home/libexec/xscreensaver"
+  cp "$clock" "$home/bin/deskclock"
+  ln -s ../../bin/deskclock "$home/libexec/xscreensaver/deskclock"
+  hack=$home/libexec/xscreensaver/deskclock
+  {
+    echo "mode: one"
+    echo "selected: 1"
+    echo "timeout: 0:30:00"
+    echo "lock: False"
+    echo "fade: False"
+    echo "unfade: False"
+    echo "splash: False"
+    echo "dpmsEnabled: False"
+    printf '%s\n' "programs: maze -root \\n\\" "  \"Desk Clock\" $hack $1 \\n"
+  } >"$home/.xscreensaver"
+  chmod 755 "$work"
+  [ "${#as_user[@]}" -gt 0 ] && chown -R nobody "$home"
+  saver xscreensaver -no-splash >"$work/xscreensaver.log" 2>&1 &
+  daemon=$!
+  pids+=("$daemon")
+  # The daemon answers once it has started: seconds on a machine busy
+  # with builds, so it is given 30 while it lives.
+  for _ in $(seq 300); do
+    saver xscreensaver-command -time >/dev/null 2>&1 && break
+    kill -0 "$daemon" 2>/dev/null || fail "XScreenSaver ended: $(tail -n 5 "$work/xscreensaver.log")"
+    sleep 0.1
+  done
+}
+saver() { "${as_user[@]}" env HOME="$home" "$@"; }
+
 case "$name" in
   given_window)
     make_window 0 0 700 500
@@ -227,46 +272,7 @@ case "$name" in
     ;;
 
   xscreensaver)
-    for tool in xscreensaver xscreensaver-command setpriv; do need "$tool"; done
-    # XScreenSaver runs no hack as root: as root the test runs it as nobody,
-    # in a home of its own here, with the program reached as the package
-    # puts it, through the hack folder's link.
-    as_user=()
-    if [ "$(id -u)" = 0 ]; then
-      id nobody >/dev/null 2>&1 || { echo "skipped: no user nobody to run XScreenSaver as"; exit 77; }
-      as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups --)
-    fi
-    home=$work/home
-    mkdir -p "$home/bin" "$home/libexec/xscreensaver"
-    cp "$clock" "$home/bin/deskclock"
-    ln -s ../../bin/deskclock "$home/libexec/xscreensaver/deskclock"
-    hack=$home/libexec/xscreensaver/deskclock
-    # As the README has the user write it: the clock's line, with the name
-    # the settings show, after another hack's, and selected by its place.
-    {
-      echo "mode: one"
-      echo "selected: 1"
-      echo "timeout: 0:30:00"
-      echo "lock: False"
-      echo "fade: False"
-      echo "unfade: False"
-      echo "splash: False"
-      echo "dpmsEnabled: False"
-      printf '%s\n' "programs: maze -root \\n\\" "  \"Desk Clock\" $hack -root --at '$at' \\n"
-    } >"$home/.xscreensaver"
-    chmod 755 "$work"
-    [ "${#as_user[@]}" -gt 0 ] && chown -R nobody "$home"
-    saver() { "${as_user[@]}" env HOME="$home" "$@"; }
-    saver xscreensaver -no-splash >"$work/xscreensaver.log" 2>&1 &
-    daemon=$!
-    pids+=("$daemon")
-    # The daemon answers once it has started: seconds on a machine busy
-    # with builds, so it is given 30 while it lives.
-    for _ in $(seq 300); do
-      saver xscreensaver-command -time >/dev/null 2>&1 && break
-      kill -0 "$daemon" 2>/dev/null || fail "XScreenSaver ended: $(tail -n 5 "$work/xscreensaver.log")"
-      sleep 0.1
-    done
+    start_xscreensaver "-root --at '$at'"
     saver xscreensaver-command -activate >"$work/command.log" 2>&1 ||
       fail "xscreensaver-command -activate failed: $(tail -n 3 "$work/command.log") $(tail -n 5 "$work/xscreensaver.log")"
     hack_pid=
@@ -282,6 +288,30 @@ case "$name" in
     took=$(ends_within 2000 "$hack_pid") || fail "the clock still ran 2 s after -deactivate"
     echo "-deactivate ended the clock after $took ms"
     saver xscreensaver-command -exit >/dev/null 2>&1
+    ;;
+
+  settings_preview)
+    # Debian's real settings program: its preview pane runs the selected
+    # entry's line with "--window-id" added, and the clock must draw there.
+    need xscreensaver-settings
+    start_xscreensaver "-root --theme blue --at '$at'"
+    snapshots_from "$at" --theme blue
+    saver xscreensaver-settings >"$work/settings.log" 2>&1 &
+    pids+=("$!")
+    line=
+    for _ in $(seq 300); do
+      line=$(pgrep -af "^$hack -root --theme blue --at .* --window-id 0x" | head -n 1)
+      [ -n "$line" ] && break
+      sleep 0.05
+    done
+    [ -n "$line" ] || fail "xscreensaver-settings previewed no clock: $(tail -n 5 "$work/settings.log")"
+    echo "the preview runs: ${line#* }"
+    pane=${line##* --window-id }
+    read -r x y w h < <(xwininfo -id "$pane" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+      /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}')
+    [ -n "$h" ] || fail "no preview pane $pane"
+    expect_shows "the settings' ${w} x ${h} preview pane" 10 "$x,$y,$w,$h"
+    running "${line%% *}" || fail "the preview's clock has ended"
     ;;
 
   xsecurelock)
