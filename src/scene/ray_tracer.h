@@ -8,8 +8,8 @@
 
 #include <cstdint>  // 16-bit arguments and counter
 
-// Calls of TraceRay since DrawScene set it to 0; never 8. Its parity gives
-// each ray its first fill decision.
+// Calls of TraceRay since InitClockScreen set it to 0; never 8. Its parity
+// gives each ray its first fill decision.
 extern int16_t RayCount;
 
 // Draws a ray from (x1, y1) to (x2, y2) in `colour`, 8-connected. Fills go

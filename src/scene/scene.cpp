@@ -2,7 +2,7 @@
 
 #include "common/clock_state.h"    // screen size, the ray tracer's switches, Low16
 #include "platform/graph/graph.h"  // palette, styles and drawing
-#include "scene/ray_tracer.h"      // TraceRay, RayCount
+#include "scene/ray_tracer.h"      // TraceRay
 #include "themes/themes.h"         // SetRedTheme
 
 const uint8_t Patterns[3][8] = {
@@ -86,10 +86,6 @@ void ComputeRayRows(int16_t rayRows[7]) {
 }
 
 void DrawScene() {
-  // The floor's fills follow the count of rays from 0: a clock started again
-  // in the same process (the page starts a fresh one after each stop) draws
-  // the floor the first one drew.
-  RayCount = 0;
   DrawFloor();
   SetRGBPalette(63, 63, 63, 63);
   SetRedTheme();
