@@ -15,6 +15,10 @@
 //       monitor's part of one) shows the snapshot at the largest whole scale
 //       that fits it, centred on black; an area smaller than the picture
 //       shows it as the painter scales it down. Prints what differs, exit 1.
+//   found SNAPSHOT.png SHOT.rgb WIDTH HEIGHT SCALE
+//       where in a WIDTH x HEIGHT shot the snapshot shows at whole SCALE,
+//       exactly: prints the top-left corner as X,Y (the first, row by row),
+//       exit 1 when it shows nowhere. For a window the compositor placed.
 //   theme SNAPSHOT.png SHOT.rgb X Y W H
 //       looks at that part of the shot, where the snapshot's colour numbers
 //       say what each pixel is. Colours 0 and 15 must show black and white,
@@ -144,6 +148,38 @@ int Placed(const IndexedImage& snapshot, const Shot& shot, char** areas, int cou
   return differ == 0 ? 0 : 1;
 }
 
+// Whether the snapshot at `scale` lies in the shot with its corner at x0, y0:
+// a few pixels spread over the picture first, then every one.
+bool ShowsAt(const IndexedImage& snapshot, const Shot& shot, int x0, int y0, int scale) {
+  auto matches = [&](int x, int y) {
+    const size_t at = (static_cast<size_t>(y0 + y) * shot.width + x0 + x) * 3;
+    return Shows(&shot.rgb[at],
+                 snapshot.palette[snapshot.pixels[static_cast<size_t>(y / scale) * 640 + x / scale] & 15]);
+  };
+  for (int y = 0; y < 480 * scale; y += 37 * scale)
+    for (int x = 0; x < 640 * scale; x += 41 * scale)
+      if (!matches(x, y)) return false;
+  for (int y = 0; y < 480 * scale; ++y)
+    for (int x = 0; x < 640 * scale; ++x)
+      if (!matches(x, y)) return false;
+  return true;
+}
+
+int Found(const IndexedImage& snapshot, const Shot& shot, int scale) {
+  if (scale < 1 || 640 * scale > shot.width || 480 * scale > shot.height) {
+    std::printf("the picture at scale %d does not fit the shot\n", scale);
+    return 1;
+  }
+  for (int y = 0; y + 480 * scale <= shot.height; ++y)
+    for (int x = 0; x + 640 * scale <= shot.width; ++x)
+      if (ShowsAt(snapshot, shot, x, y, scale)) {
+        std::printf("%d,%d\n", x, y);
+        return 0;
+      }
+  std::printf("the picture at scale %d shows nowhere\n", scale);
+  return 1;
+}
+
 int WhichTheme(const IndexedImage& snapshot, const Shot& shot, int x0, int y0, int w, int h) {
   if (x0 < 0 || y0 < 0 || w < 1 || h < 1 || x0 + w > shot.width || y0 + h > shot.height) {
     std::printf("the part lies outside the screen\n");
@@ -200,11 +236,13 @@ int main(int argc, char** argv) {
   const bool theme = argc == 8 && std::strcmp(argv[1], "theme") == 0;
   const bool fitted = argc == 6 && std::strcmp(argv[1], "fitted") == 0;
   const bool placed = argc >= 7 && std::strcmp(argv[1], "placed") == 0;
-  if (!same && !theme && !fitted && !placed) {
+  const bool found = argc == 7 && std::strcmp(argv[1], "found") == 0;
+  if (!same && !theme && !fitted && !placed && !found) {
     std::fprintf(stderr,
                  "usage: screen_check same SNAPSHOT.png SHOT.rgb\n"
                  "       screen_check fitted SNAPSHOT.png SHOT.rgb WIDTH HEIGHT\n"
                  "       screen_check placed SNAPSHOT.png SHOT.rgb WIDTH HEIGHT X,Y,W,H...\n"
+                 "       screen_check found SNAPSHOT.png SHOT.rgb WIDTH HEIGHT SCALE\n"
                  "       screen_check theme SNAPSHOT.png SHOT.rgb X Y W H\n");
     return 2;
   }
@@ -215,7 +253,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Shot shot;
-  if (fitted || placed) {
+  if (fitted || placed || found) {
     shot.width = std::atoi(argv[4]);
     shot.height = std::atoi(argv[5]);
   }
@@ -227,6 +265,7 @@ int main(int argc, char** argv) {
   if (same) return Same(snapshot, shot);
   if (fitted) return Fitted(snapshot, shot);
   if (placed) return Placed(snapshot, shot, argv + 6, argc - 6);
+  if (found) return Found(snapshot, shot, std::atoi(argv[6]));
   return WhichTheme(snapshot, shot, std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
                     std::atoi(argv[7]));
 }

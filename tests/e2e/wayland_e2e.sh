@@ -13,6 +13,13 @@
 #   no_gl            the picture in shared memory: with no EGL or GL driver
 #                    to be found it shows all the same, and the process never
 #                    maps libEGL, libGL or a Mesa driver (/proc/PID/maps)
+#   window_resize    --window --scale 1 under the desktop shell: a window of
+#                    640 x 480 in libdecor's frame, where the compositor
+#                    draws none; maximised, the picture follows at scale 2,
+#                    centred; the frame's close button ends the clock with 0
+#   display_one      two outputs: --list-displays names both, --display 1
+#                    fills the second at its own scale and leaves the first
+#                    as it was, --display 2 is bad usage
 #   key_rules        modifiers alone and the system's keys (volume, media,
 #                    brightness, Print) end nothing; an arrow key does
 # Exit 0: passed, 1: failed, 77: skipped (no Xvfb, weston, or ImageMagick).
@@ -48,6 +55,21 @@ start_clock_env() {
 clock_pid() { pgrep -P "${pids[-1]}" -x deskclock; }
 
 now_ms() { date +%s%3N; }
+
+# Waits until the picture shows at whole SCALE somewhere on the screen, as
+# one of the snapshots (snapshots_from); prints where its corner is.
+wait_found() {  # SCALE
+  local deadline=$(($(date +%s) + 10)) s corner
+  while [ "$(date +%s)" -lt "$deadline" ]; do
+    [ -s "$work/rc" ] && return 1
+    shoot_wayland || continue
+    for s in $(seq 0 14); do
+      corner=$("$check" found "$work/snap$s.png" "$work/shot.rgb" "$screen_width" "$screen_height" "$1") &&
+        { echo "$corner"; return 0; }
+    done
+  done
+  return 1
+}
 
 expect_end() {  # CODE WITHIN_MS WHAT
   local deadline=$(($(now_ms) + $2))
@@ -189,6 +211,69 @@ case "$name" in
     key key a
     expect_end 0 1500 "a key"
     expect_quiet
+    ;;
+
+  window_resize)
+    start_weston_desktop 1400 1050
+    x_display=$DISPLAY
+    [ -n "$(find /usr/lib -path '*libdecor/plugins-1/*.so' -print -quit 2>/dev/null)" ] ||
+      { echo "skipped: no libdecor plugin to draw the frame (libdecor-0-plugin-1-cairo)"; exit 77; }
+    snapshots_from "$at" --theme red
+    start_clock --window --scale 1 --at "$at"
+    where=$(wait_found 1) || fail "the window never showed the picture at scale 1"
+    IFS=, read -r left top <<<"$where"
+    echo "a window at scale 1, its picture at $where"
+    # libdecor's title bar above the picture: maximise, third button from
+    # the right, each 32 pixels wide, in the bar's middle (12 pixels up).
+    # The pointer then goes where it covers none of the picture.
+    # (The frame learns which button is under the pointer from its motion;
+    # weston's X11 window, of the pointer's coming in.)
+    key mousemove 5 5
+    sleep 0.2
+    key mousemove $((left + 640 - 48 - 3)) $((top - 12))
+    sleep 0.2
+    key mousemove $((left + 640 - 48)) $((top - 12))
+    sleep 0.2
+    key click 1
+    sleep 0.2
+    key mousemove 1395 1045
+    where=$(wait_found 2) || fail "maximised, the window never showed the picture at scale 2"
+    IFS=, read -r left2 _ <<<"$where"
+    # The content is the output's width: 1280 pixels of picture, 60 on each side.
+    [ "$left2" = 60 ] || fail "maximised, the picture at scale 2 is at $where, not centred"
+    echo "maximised, the picture follows at scale 2, centred at $where"
+    key mousemove $((1400 - 16 - 3)) 12
+    sleep 0.2
+    key mousemove $((1400 - 16)) 12
+    sleep 0.2
+    key click 1
+    expect_end 0 2000 "the frame's close button"
+    expect_quiet
+    ;;
+
+  display_one)
+    start_weston_two 640 480 1280 960
+    env -u DISPLAY "$clock" --list-displays >"$work/list" 2>&1 || fail "--list-displays: $(cat "$work/list")"
+    printf '0: 640x480+0+0 screen0\n1: 1280x960+640+0 screen1\n' | diff - "$work/list" ||
+      fail "--list-displays listed otherwise"
+    env -u DISPLAY "$clock" --display 2 >"$work/out" 2>&1
+    rc=$?
+    [ "$rc" = 2 ] || fail "--display 2 of two: exit code $rc, expected 2"
+    shoot_wayland || fail "no screenshot"
+    convert -size "${screen_width}x$screen_height" -depth 8 "rgb:$work/shot.rgb" -crop 640x480+0+0 \
+      "rgb:$work/before.rgb"
+    snapshots_from "$at" --theme red
+    start_clock --display 1 --at "$at"
+    matched=
+    for _ in $(seq 100); do
+      shoot_wayland && matched=$(shown_snapshot placed "$screen_width" "$screen_height" 640,0,1280,960) && break
+      sleep 0.1
+    done
+    [ -n "$matched" ] || fail "the second output never showed the snapshot at scale 2 ($(cat "$work/why"))"
+    convert -size "${screen_width}x$screen_height" -depth 8 "rgb:$work/shot.rgb" -crop 640x480+0+0 \
+      "rgb:$work/after.rgb"
+    cmp -s "$work/before.rgb" "$work/after.rgb" || fail "the first output changed"
+    echo "--display 1 fills the second output at scale 2; the first stays as it was"
     ;;
 
   key_rules)

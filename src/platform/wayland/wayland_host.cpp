@@ -119,6 +119,8 @@ struct Window {
   int bufferScale = 1;  // what wl_surface.set_buffer_scale was last given
   Placement at{};
   bool reshow = true;
+  bool mustShow = true;    // the whole picture is to be shown again (new size, new colours)
+  bool throttled = false;  // frames follow each other: each waits for the last to be shown
   uint32_t values[16]{};
 
   xkb_context* xkb = nullptr;
@@ -565,9 +567,13 @@ void FrameDone(void*, wl_callback* callback, uint32_t) {
 }
 const wl_callback_listener frameListener{FrameDone};
 
-// Paints what changed into a free buffer and shows it. Nothing is drawn
-// while the compositor has not yet shown the last frame (its frame
-// callback), nor while both buffers are still its own.
+// Paints what changed into a free buffer and shows it; nothing when
+// nothing changed (the other buffer is brought up to date when it is next
+// shown). Nothing is drawn while both buffers are still the compositor's,
+// nor, where frames follow each other (Ctrl held), while it has not yet
+// shown the last one: only those frames ask for its frame callback. Once a
+// second the compositor has long shown the last frame, and the callback
+// would only wake the clock a second time.
 void Present() {
   if (!win.configured || !GraphIsOpen() || win.frameCallback != nullptr) return;
   int width = 0, height = 0, bufferScale = 1;
@@ -590,6 +596,7 @@ void Present() {
     if (win.viewport != nullptr)
       wp_viewport_set_destination(win.viewport, win.logicalWidth, win.logicalHeight);
     win.reshow = false;
+    win.mustShow = true;
   }
   const int free = !win.buffers[0].busy ? 0 : !win.buffers[1].busy ? 1 : -1;
   if (free < 0) return;
@@ -599,10 +606,10 @@ void Present() {
   const Damage damage = TakeDamage();
   if (Recolour()) {
     for (Buffer& each : win.buffers) each.whole = true;
+    win.mustShow = true;
   }
   const PixelRect changed{damage.x, damage.y, damage.width, damage.height};
-  const bool anything = b->whole || (changed.width > 0 && changed.height > 0) || b->stale.width > 0;
-  if (!anything) return;
+  if (!win.mustShow && (changed.width <= 0 || changed.height <= 0)) return;
   if (!other.whole) other.stale = Union(other.stale, changed);
 
   const PixelTarget target{b->pixels, b->width, b->height, b->width * 4, 4, 0xFF0000, 0x00FF00, 0x0000FF};
@@ -623,10 +630,13 @@ void Present() {
   wl_surface_attach(win.surface, b->buffer, 0, 0);
   if (painted.width > 0 && painted.height > 0)
     wl_surface_damage_buffer(win.surface, painted.x, painted.y, painted.width, painted.height);
-  win.frameCallback = wl_surface_frame(win.surface);
-  wl_callback_add_listener(win.frameCallback, &frameListener, nullptr);
+  if (win.throttled) {
+    win.frameCallback = wl_surface_frame(win.surface);
+    wl_callback_add_listener(win.frameCallback, &frameListener, nullptr);
+  }
   wl_surface_commit(win.surface);
   b->busy = true;
+  win.mustShow = false;
 }
 
 // --- The surface and its roles ---------------------------------------------------
@@ -795,6 +805,7 @@ class WaylandBackend final : public host::Backend {
     EndIfSignalled();
     if (win.surface == nullptr) return;
     win.inputArrived = false;
+    win.throttled = maxMs >= 0;
     Present();
     const long long start = MonotonicMs();
     for (;;) {
