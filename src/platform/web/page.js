@@ -128,7 +128,8 @@ var DeskclockPage = (function () {
       return;
     }
     if (Modifiers.has(event.key) || hooks.state !== 'running') return;
-    event.preventDefault();
+    // The browser keeps its own keys (F11, Ctrl+R): the clock stops as the
+    // desktop one ends, and the browser does what the key asks as well.
     keys.push(keystrokeOf(event));
     wake();
   });
