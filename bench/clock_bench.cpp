@@ -15,12 +15,10 @@
 
 #include "app/run_loop.h"                 // RunClock
 #include "common/clock_state.h"           // ThemeNumber, reset between runs
-#include "face/date_panel.h"              // ShownPanel, reset between runs
 #include "face/face.h"                    // DrawClockFace
 #include "platform/graph/graph_host.h"    // the screen and its drawing operations
 #include "platform/host/picture.h"        // PaintPicture, the display's painter
 #include "platform/host/services_host.h"  // keystrokes and the Ctrl state
-#include "scene/ray_tracer.h"             // RayCount, reset between runs
 #include "scene/scene.h"                  // DrawScene
 #include "support/test_support.h"         // OpenClockScreen, the scripted clock
 #include "themes/themes.h"                // NextTheme
@@ -37,9 +35,7 @@ struct StopRun {};
 
 // A fresh screen and clock, as the program has them before its first picture.
 void FreshClock() {
-  OpenClockScreen();
-  RayCount = 0;
-  ShownPanel = PanelContents{};
+  OpenClockScreen();  // the clock's state reset as a fresh process has it
   TestClock().Set(2025, 3, 5, 14, 10, 30);
 }
 

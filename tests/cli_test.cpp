@@ -17,11 +17,11 @@
 #include "app/cli.h"
 #include "app/main_sequence.h"
 #include "app/quote.h"
+#include "app/startup.h"
 #include "common/clock_state.h"
 #include "platform/formats/png_snapshot.h"
 #include "platform/graph/graph_host.h"
 #include "platform/host/picture.h"
-#include "scene/ray_tracer.h"
 #include "support/test_support.h"
 #include "themes/themes.h"
 
@@ -110,7 +110,7 @@ Outcome Deskclock(const std::vector<std::string>& args) {
   argv.reserve(words.size());
   for (const std::string& w : words) argv.push_back(w.c_str());
   std::ostringstream out, err;
-  RayCount = 0;  // a process paints its scene once; each run here is a fresh start
+  ResetClockState();  // each run here is a fresh start, as a process is
   const int code = DeskclockMain(static_cast<int>(argv.size()), argv.data(), Host, out, err);
   SetBackend(nullptr);
   return {code, out.str(), err.str()};
@@ -141,8 +141,7 @@ struct Reference {
 };
 Reference DrawReference(const LocalTime& moment, void (*afterScene)() = nullptr) {
   Reference reference{};
-  RayCount = 0;
-  ResetServices();
+  ResetClockState();
   SetDisplay(nullptr);
   TestClock() = ScriptedClock{};
   TestClock().now = moment;

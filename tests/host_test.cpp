@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "app/startup.h"
 #include "common/clock_state.h"
 #include "platform/host/host.h"
 #include "platform/host/template_host.h"
-#include "scene/ray_tracer.h"
 #include "support/test_support.h"
 
 namespace {
@@ -49,7 +49,7 @@ Outcome Deskclock(const std::vector<std::string>& args) {
   std::vector<const char*> argv{"deskclock"};
   for (const std::string& a : args) argv.push_back(a.c_str());
   std::ostringstream out, err;
-  RayCount = 0;  // a process paints its scene once; each run here is a fresh start
+  ResetClockState();  // each run here is a fresh start, as a process is
   InstallThrowingHalt();
   int code = 0;
   try {

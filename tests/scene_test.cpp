@@ -257,6 +257,23 @@ TEST_F(SceneTest, FloorIsHiddenUntilDoneAndTheRestIsPaintedUnderTheRedTheme) {
 
 // Each band repaints the last row of the one above; the last band covers the
 // horizon line and the start row.
+// Whatever an earlier scene left in the ray count and the tracer's switches,
+// the next one draws the same picture: a clock started again in one process
+// (the web page, the tests) has the floor the first one had.
+TEST_F(SceneTest, EveryCallDrawsTheSamePicture) {
+  OpenClockScreen();
+  DrawScene();
+  const std::vector<uint8_t> first = Snapshot();
+  for (const int16_t leftCount : {int16_t{15}, int16_t{6}}) {
+    OpenClockScreen();
+    RayCount = leftCount;
+    RightSideFill = 1;
+    AnchorFill = 1;
+    DrawScene();
+    EXPECT_TRUE(SameScreen(Snapshot(), first)) << "with RayCount " << leftCount << " left over";
+  }
+}
+
 TEST_F(SceneTest, SkyBandsAreDitheredFromDarkAtTheTopToLightAtTheHorizon) {
   Draw();
   const Span bands[] = {{0, 6, 14},  {6, 13, 13}, {13, 20, 12}, {20, 27, 11}, {27, 33, 10},

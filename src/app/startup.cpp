@@ -1,9 +1,12 @@
 #include "app/startup.h"
 
 #include "common/clock_state.h"               // the state set here
+#include "face/date_panel.h"                  // ShownPanel
 #include "platform/formats/builtin_images.h"  // the executable's own images
 #include "platform/graph/graph.h"             // registration, InitGraph, screen size
 #include "platform/host/services.h"           // Halt
+#include "platform/host/services_host.h"      // ResetServices
+#include "scene/ray_tracer.h"                 // RayCount
 
 BuiltinImageSet BuiltinImages = {
     {EgavgaDriverImage, EgavgaDriverImageSize},
@@ -41,4 +44,16 @@ void InitClockScreen() {
   ThemeNumber = 1;
   RightSideFill = 0;
   AnchorFill = 0;
+}
+
+void ResetClockState() {
+  ScreenMaxX = ScreenMaxY = 0;
+  ClockCenterX = ClockCenterY = 0;
+  ClockRadiusX = ClockRadiusY = 0;
+  TextColor = DateBackColor = HandColor = SecondHandColor = 0;
+  ThemeNumber = 0;
+  RightSideFill = AnchorFill = 0;
+  RayCount = 0;
+  ShownPanel = PanelContents{};
+  ResetServices();
 }

@@ -23,3 +23,10 @@ void RegisterBuiltins();
 // Opens the 640 x 480 16-colour screen and sets the clock state; ends the
 // program with code 1 if the screen cannot be opened.
 void InitClockScreen();
+
+// Puts everything the clock keeps for the whole run back as a process has
+// it at its start: the clock state, the ray count, the date panel's record
+// and the services' keystrokes and readings. For whatever runs more than
+// one clock in a process (the tests, the benchmarks); the graphics library
+// and the backend are set up again by opening them.
+void ResetClockState();

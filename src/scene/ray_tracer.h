@@ -8,7 +8,7 @@
 
 #include <cstdint>  // 16-bit arguments and counter
 
-// Calls of TraceRay since InitClockScreen set it to 0; never 8. Its parity
+// Calls of TraceRay since DrawScene set it to 0; never 8. Its parity
 // gives each ray its first fill decision.
 extern int16_t RayCount;
 

@@ -2,7 +2,7 @@
 
 #include "common/clock_state.h"    // screen size, the ray tracer's switches, Low16
 #include "platform/graph/graph.h"  // palette, styles and drawing
-#include "scene/ray_tracer.h"      // TraceRay
+#include "scene/ray_tracer.h"      // TraceRay, RayCount
 #include "themes/themes.h"         // SetRedTheme
 
 const uint8_t Patterns[3][8] = {
@@ -86,6 +86,13 @@ void ComputeRayRows(int16_t rayRows[7]) {
 }
 
 void DrawScene() {
+  // The floor's fills follow the count of rays from 0 and start with both
+  // switches off, as in a fresh process: so a scene drawn again (a clock
+  // started again in the same process, as the web page does after each
+  // stop) is the floor the first one drew.
+  RayCount = 0;
+  RightSideFill = 0;
+  AnchorFill = 0;
   DrawFloor();
   SetRGBPalette(63, 63, 63, 63);
   SetRedTheme();

@@ -20,7 +20,7 @@ ScriptedClock& TestClock() { return clock_; }
 
 void OpenClockScreen(int width, int height, uint16_t xasp, uint16_t yasp) {
   InstallThrowingHalt();
-  ResetServices();
+  ResetClockState();
   clock_ = ScriptedClock{};
   SetBackend(&clock_);
   SetDisplay(nullptr);
