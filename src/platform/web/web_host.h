@@ -24,7 +24,7 @@ struct WebHostOptions {
 };
 
 // Makes the page the display and the keyboard of the next InitGraph.
-void InstallWebHost(const WebHostOptions& options);
+void InstallWebHost(const WebHostOptions& given);
 
 // The largest whole-number scale at which the picture fits the page now, in
 // device pixels; 0 when not even 1 does.
