@@ -5,7 +5,7 @@
 #include <ctime>      // clock_gettime
 #include <vector>     // the canvas's pixels
 
-#include "platform/graph/graph_host.h"  // TakeDamage, the screen and its colours
+#include "platform/graph/graph_host.h"  // the screen and its colours
 #include "platform/host/host.h"         // Display, Backend, PushKeystroke, SetCtrlHeld
 #include "platform/host/picture.h"      // FitPicture, PaintWholeTarget, PaintPicture
 
@@ -26,15 +26,19 @@ namespace {
 
 constexpr uint32_t OpaqueBlack = 0xFF000000;  // RGBA bytes in memory: A is the high byte
 
-// The canvas as the clock last painted it, in device pixels.
+// The canvas as the clock last painted it, in device pixels, and what of the
+// screen it has yet to show.
 struct Canvas {
   int width = 0, height = 0;
   std::vector<uint32_t> pixels;
   Placement at{};
-  bool stale = true;  // paint the whole of it next time
+  PendingPicture pending;
 };
 Canvas canvas;
 WebHostOptions options;
+
+// ImageData's bytes are R, G, B, A: little-endian values with R lowest.
+constexpr ChannelMasks Rgba{0x000000FF, 0x0000FF00, 0x00FF0000, OpaqueBlack};
 
 PixelTarget Target() {
   return {reinterpret_cast<uint8_t*>(canvas.pixels.data()),
@@ -42,13 +46,13 @@ PixelTarget Target() {
           canvas.height,
           canvas.width * 4,
           4,
-          0x000000FF,
-          0x0000FF00,
-          0x00FF0000};
+          Rgba.red,
+          Rgba.green,
+          Rgba.blue};
 }
 
-// A scaled-down picture mixes colours through the masks alone, which leave
-// the alpha byte 0; the canvas would show those pixels as holes.
+// A scaled-down picture mixes colours through the colour masks alone, which
+// leave the alpha byte 0; the canvas would show those pixels as holes.
 void MakeOpaque(const PixelRect& r) {
   if (canvas.at.scale != 0) return;
   for (int y = r.y; y < r.y + r.height; ++y) {
@@ -60,19 +64,14 @@ void MakeOpaque(const PixelRect& r) {
 void Present() {
   int width = 0, height = 0;
   deskclock_canvas_size(&width, &height);
-  const Damage damage = TakeDamage();
-  if (!GraphIsOpen() || width <= 0 || height <= 0) {
-    canvas.stale = true;  // nothing to paint in: a page laid out later gets it all
-    return;
-  }
+  if (width != canvas.width || height != canvas.height) canvas.pending.whole = true;
   uint32_t values[16];
-  for (int c = 0; c < 16; ++c) {
-    const Rgb6 shown = ShownColour(c);
-    values[c] = OpaqueBlack | uint32_t{Intensity8(shown.blue)} << 16 |
-                uint32_t{Intensity8(shown.green)} << 8 | Intensity8(shown.red);
-  }
+  const PixelRect area = AreaToPaint(canvas.pending, Rgba, values);
+  // Nothing to paint in (a page not laid out yet): the damage waits.
+  if (!GraphIsOpen() || width <= 0 || height <= 0 || area.width <= 0 || area.height <= 0) return;
   const int sw = ScreenWidth(), sh = ScreenHeight();
-  if (canvas.stale || damage.paletteChanged || width != canvas.width || height != canvas.height) {
+  PixelRect painted{0, 0, width, height};
+  if (canvas.pending.whole) {
     canvas.width = width;
     canvas.height = height;
     canvas.pixels.assign(static_cast<size_t>(width) * height, OpaqueBlack);
@@ -82,19 +81,15 @@ void Present() {
     } else {
       canvas.at = PaintWholeTarget(Target(), ScreenPixels(), sw, sh, values, OpaqueBlack);
     }
-    MakeOpaque({0, 0, width, height});
-    canvas.stale = false;
-    deskclock_present(reinterpret_cast<const uint8_t*>(canvas.pixels.data()), width, height, 0, 0, width,
-                      height);
-    return;
+  } else {
+    painted = PaintPicture(Target(), canvas.at, ScreenPixels(), sw, sh, area, values);
   }
-  if (damage.width <= 0 || damage.height <= 0) return;
-  const PixelRect r = PaintPicture(Target(), canvas.at, ScreenPixels(), sw, sh,
-                                   {damage.x, damage.y, damage.width, damage.height}, values);
-  if (r.width <= 0 || r.height <= 0) return;
-  MakeOpaque(r);
-  deskclock_present(reinterpret_cast<const uint8_t*>(canvas.pixels.data()), width, height, r.x, r.y, r.width,
-                    r.height);
+  if (painted.width > 0 && painted.height > 0) {
+    MakeOpaque(painted);
+    deskclock_present(reinterpret_cast<const uint8_t*>(canvas.pixels.data()), width, height, painted.x,
+                      painted.y, painted.width, painted.height);
+  }
+  MarkShown(canvas.pending, values);
 }
 
 bool SameTimeOfDay(const LocalTime& a, const LocalTime& b) {
@@ -104,7 +99,7 @@ bool SameTimeOfDay(const LocalTime& a, const LocalTime& b) {
 class WebPage final : public host::Display, public host::Backend {
  public:
   bool Open(int /*width*/, int /*height*/) const override {
-    canvas.stale = true;
+    canvas.pending = PendingPicture{};  // a new screen: all of it is to be shown
     return true;
   }
   void Close() const override {}
