@@ -29,21 +29,11 @@ fi
 if [ ! -x "$clock" ] || [ ! -x "$check" ]; then echo "FAIL: $clock or $check is missing"; exit 1; fi
 for tool in Xvfb xdotool xwd convert; do need "$tool"; done
 
-now_ms() { date +%s%3N; }
-
 # Shoots until the screen shows one of the snapshots; fails after $1 ms
 # (counted from $2) with what $3 says was expected. Sets matched and took
 # (ms from $2 to the start of the matching screenshot).
 await_snapshot() {  # MS SINCE WHAT
-  local started
-  matched=
-  while [ -z "$matched" ]; do
-    started=$(now_ms)
-    [ $((started - $2)) -le "$1" ] || fail "$3: not shown within $1 ms ($(cat "$work/why") from the first)"
-    shoot || fail "no screenshot"
-    matched=$(shown_snapshot same)
-  done
-  took=$((started - $2))
+  await_shown "$1" "$2" shoot same || fail "$3: not shown within $1 ms ($(cat "$work/why"))"
 }
 
 case "$name" in

@@ -13,25 +13,6 @@ name=$1 clock=$2 check=$3
 if [ ! -x "$clock" ] || [ ! -x "$check" ]; then echo "FAIL: $clock or $check is missing"; exit 1; fi
 for tool in xwd convert; do need "$tool"; done
 
-# Waits until the window (-root or -id ID) of WIDTH x HEIGHT equals one of
-# the snapshots as fitted to that size.
-expect_fitted() {  # WIDTH HEIGHT XWD_ARGS...
-  local width=$1 height=$2 deadline=$(($(date +%s) + 10))
-  shift 2
-  local s
-  while [ "$(date +%s)" -lt "$deadline" ]; do
-    if xwd -silent "$@" >"$work/shot.xwd" 2>/dev/null &&
-      convert "xwd:$work/shot.xwd" -depth 8 "rgb:$work/shot.rgb" 2>/dev/null &&
-      s=$(shown_snapshot fitted "$width" "$height"); then
-      echo "${width} x ${height} shows the snapshot of $s s after $at, scaled down"
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "${width} x ${height} never showed a fitted snapshot ($(cat "$work/why") from the first)"
-}
-
-
 case "$name" in
   screen_320x240 | screen_400x300)
     size=${name#screen_}
@@ -39,7 +20,7 @@ case "$name" in
     start_x "${size}x24"
     snapshots_from "$at"
     start_clock --at "$at"
-    expect_fitted "$width" "$height" -root
+    expect_fitted 0 0 "$width" "$height"
     end_clock
     "$clock" --scale 1 >"$work/out" 2>"$work/err"
     rc=$?
@@ -58,7 +39,7 @@ case "$name" in
     done
     [ -n "$id" ] || fail "no clock window"
     xdotool windowsize --sync "$id" 400 300 || fail "the window could not be made 400 x 300"
-    expect_fitted 400 300 -id "$id"
+    expect_fitted 0 0 400 300 -id "$id"
     end_clock
     ;;
 

@@ -24,23 +24,6 @@ need_xorg
 
 left="0 0 1024 768" right="1024 0 1280 1024"
 
-# Waits until the part X Y W H of the root window shows one of the
-# snapshots as the painter fits it into W x H.
-expect_fitted() {  # X Y W H
-  local x=$1 y=$2 width=$3 height=$4 deadline=$(($(date +%s) + 10))
-  local s
-  while [ "$(date +%s)" -lt "$deadline" ]; do
-    if xwd -root -silent >"$work/shot.xwd" 2>/dev/null &&
-      convert "xwd:$work/shot.xwd" -crop "${width}x${height}+${x}+${y}" +repage -depth 8 "rgb:$work/shot.rgb" &&
-      s=$(shown_snapshot fitted "$width" "$height"); then
-      echo "the monitor at $x,$y shows the snapshot of $s s after $at"
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "the monitor at $x,$y never showed the clock ($(cat "$work/why") from the first snapshot)"
-}
-
 # The clock on one monitor: that one shows it, the other stays as it was.
 expect_on() {  # SHOWN_PART UNTOUCHED_PART ARGS...
   local shown=$1 untouched=$2

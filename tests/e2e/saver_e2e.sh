@@ -43,27 +43,10 @@ fi
 
 snapshots_from "$at"
 
-# The clock in the background: $clock_pid, its code in $work/rc once it ends.
-start_clock() {
-  rm -f "$work/rc"
-  ("$clock" "$@" >"$work/out" 2>"$work/err" &
-    echo $! >"$work/pid"
-    wait $!
-    echo $? >"$work/rc") &
-  pids+=("$!")
-  for _ in $(seq 100); do [ -s "$work/pid" ] && break; sleep 0.01; done
-  clock_pid=$(cat "$work/pid")
-  rm -f "$work/pid"
-}
-
 # Waits up to MS milliseconds for the clock to end; true when it did.
 ended_within() {
-  local end=$(($(date +%s%N) / 1000000 + $1))
-  while [ "$(($(date +%s%N) / 1000000))" -lt "$end" ]; do
-    [ -s "$work/rc" ] && return 0
-    sleep 0.02
-  done
-  return 1
+  wait_end "$1" "$(now_ms)"
+  [ "$rc" != running ]
 }
 
 # A window of the test's own, as a screen saver makes one: $window, held by
@@ -97,29 +80,12 @@ ends_within() {  # MS PID
   ! running "$2"
 }
 
-# Until SECONDS have passed, the screen must come to show every AREA
-# (X,Y,W,H) as one of the snapshots; prints how long it took, in ms.
-shows_within() {  # SECONDS AREA...
-  local seconds=$1 start
-  shift
-  start=$(date +%s%N)
-  local deadline=$(($(date +%s) + seconds))
-  while [ "$(date +%s)" -le "$deadline" ]; do
-    shoot || fail "no screenshot"
-    if shown_snapshot placed "$screen_w" "$screen_h" "$@" >/dev/null; then
-      echo $((($(date +%s%N) - start) / 1000000))
-      return 0
-    fi
-  done
-  echo "never: $(cat "$work/why")"
-  return 1
-}
-
+# Within SECONDS the screen comes to show every AREA (X,Y,W,H) as one of
+# the snapshots.
 expect_shows() {  # WHAT SECONDS AREA...
-  local what=$1
-  shift
-  local took
-  took=$(shows_within "$@") || fail "$what: the screen never showed the snapshot ($took)"
+  local what=$1 seconds=$2
+  shift 2
+  expect_shown "$what" $((seconds * 1000)) shoot placed "$screen_w" "$screen_h" "$@"
   echo "$what: the snapshot after $took ms"
 }
 

@@ -25,13 +25,7 @@ case "$name" in
       # which must look exactly as its snapshot does.
       snapshots_from "$at" --theme "$theme"
       start_clock --at "$at" --theme "$theme"
-      matched=
-      deadline=$(($(date +%s) + 10))
-      while [ -z "$matched" ] && [ "$(date +%s)" -lt "$deadline" ]; do
-        shoot || fail "no screenshot"
-        matched=$(shown_snapshot same)
-      done
-      [ -n "$matched" ] || fail "theme $theme: the screen never equalled a snapshot ($(cat "$work/why") from the first)"
+      expect_shown "theme $theme" 10000 shoot same
       echo "theme $theme: the screen equals the snapshot of $matched s after $at"
       end_clock
     done

@@ -34,72 +34,21 @@ here=$(dirname "$0")
 { [ -x "$clock" ] && [ -x "$check" ]; } || fail "$clock or $check is missing"
 need convert
 
-# The clock in the background, on Wayland alone: no X server to fall back on.
-start_clock() {
-  rm -f "$work/rc"
-  (env -u DISPLAY "$clock" "$@" >"$work/out" 2>"$work/err"; echo $? >"$work/rc") &
-  pids+=("$!")
-}
-
-# The same with variables set for it: start_clock_env VAR=VALUE... -- ARGS...
-start_clock_env() {
-  local vars=()
-  while [ "$1" != -- ]; do vars+=("$1"); shift; done
-  shift
-  rm -f "$work/rc"
-  (env -u DISPLAY "${vars[@]}" "$clock" "$@" >"$work/out" 2>"$work/err"; echo $? >"$work/rc") &
-  pids+=("$!")
-}
-
-# The clock's own process: the child of the last one started.
-clock_pid() { pgrep -P "${pids[-1]}" -x deskclock; }
-
-now_ms() { date +%s%3N; }
+# The clock on Wayland alone: no X server to fall back on.
+clock_env=(-u DISPLAY)
 
 # Waits until the picture shows at whole SCALE somewhere on the screen, as
 # one of the snapshots (snapshots_from); prints where its corner is.
 wait_found() {  # SCALE
-  local deadline=$(($(date +%s) + 10)) s corner
-  while [ "$(date +%s)" -lt "$deadline" ]; do
-    [ -s "$work/rc" ] && return 1
-    shoot_wayland || continue
-    for s in $(seq 0 14); do
-      corner=$("$check" found "$work/snap$s.png" "$work/shot.rgb" "$screen_width" "$screen_height" "$1") &&
-        { echo "$corner"; return 0; }
-    done
-  done
-  return 1
-}
-
-expect_end() {  # CODE WITHIN_MS WHAT
-  local deadline=$(($(now_ms) + $2))
-  while [ ! -s "$work/rc" ] && [ "$(now_ms)" -lt "$deadline" ]; do sleep 0.01; done
-  local rc
-  rc=$(cat "$work/rc" 2>/dev/null || echo running)
-  [ "$rc" = "$1" ] || fail "$3: exit code $rc within $2 ms, expected $1"
-}
-
-expect_quiet() {
-  [ -s "$work/out" ] && fail "deskclock printed: $(head -c 300 "$work/out")"
-  [ -s "$work/err" ] && fail "deskclock printed on stderr: $(head -c 300 "$work/err")"
-  return 0
+  await_shown 10000 "$(now_ms)" shoot_wayland found "$screen_width" "$screen_height" "$1" && cat "$work/says"
 }
 
 # Keys go to weston's window in the X server, which hands them to the clock.
 key() { DISPLAY=$x_display xdotool "$@"; }
 
-# Waits until the screen equals one of the snapshots (snapshots_from), as
-# fitted to the screen; sets matched to its number.
-wait_same() {
-  matched=
-  local deadline=$(($(date +%s) + 10))
-  while [ -z "$matched" ] && [ "$(date +%s)" -lt "$deadline" ]; do
-    [ -s "$work/rc" ] && fail "the clock ended (exit code $(cat "$work/rc"))"
-    shoot_wayland || continue
-    matched=$(shown_snapshot fitted "$screen_width" "$screen_height")
-  done
-  [ -n "$matched" ] || fail "the screen never equalled a snapshot ($(cat "$work/why") from the first)"
-}
+# Until the screen equals one of the snapshots (snapshots_from), as fitted
+# to the screen; sets matched to its number.
+wait_same() { expect_shown "the picture" 10000 shoot_wayland fitted "$screen_width" "$screen_height"; }
 
 case "$name" in
   same_picture)
@@ -110,7 +59,7 @@ case "$name" in
     wait_same
     echo "the screen equals the snapshot of $matched s after $at"
     key key a
-    expect_end 0 1500 "a key"
+    expect_end 0 1500 "$(now_ms)" "a key"
     expect_quiet
     ;;
 
@@ -154,7 +103,7 @@ case "$name" in
     [ -s "$work/rc" ] && fail "Ctrl ended the clock"
     echo "Ctrl held:$seen; released: $kept, and it stays"
     key key ctrl+c
-    expect_end 0 1500 "Ctrl+C"
+    expect_end 0 1500 "$(now_ms)" "Ctrl+C"
     expect_quiet
     ;;
 
@@ -193,7 +142,7 @@ case "$name" in
     done
     [ -n "$shown" ] || fail "the picture never showed"
     kill -KILL "$weston"
-    expect_end 1 1000 "weston killed"
+    expect_end 1 1000 "$(now_ms)" "weston killed"
     ;;
 
   no_gl)
@@ -201,15 +150,13 @@ case "$name" in
     x_display=$DISPLAY
     snapshots_from "$at" --theme red
     mkdir "$work/no-drivers"
-    start_clock_env __EGL_VENDOR_LIBRARY_FILENAMES="$work/none.json" LIBGL_DRIVERS_PATH="$work/no-drivers" \
-      -- --at "$at"
+    start_clock __EGL_VENDOR_LIBRARY_FILENAMES="$work/none.json" LIBGL_DRIVERS_PATH="$work/no-drivers" --at "$at"
     wait_same
-    pid=$(clock_pid) || fail "no clock process"
-    graphics=$(grep -E 'lib(EGL|GL|GLX|GLdispatch|vulkan|LLVM|gallium)[-._]|_dri\.so' "/proc/$pid/maps" | awk '{ print $6 }' | sort -u)
+    graphics=$(grep -E 'lib(EGL|GL|GLX|GLdispatch|vulkan|LLVM|gallium)[-._]|_dri\.so' "/proc/$clock_pid/maps" | awk '{ print $6 }' | sort -u)
     [ -z "$graphics" ] || fail "the clock mapped: $graphics"
     echo "the picture shows without EGL, and no GL library is mapped"
     key key a
-    expect_end 0 1500 "a key"
+    expect_end 0 1500 "$(now_ms)" "a key"
     expect_quiet
     ;;
 
@@ -247,7 +194,7 @@ case "$name" in
     key mousemove $((1400 - 16)) 12
     sleep 0.2
     key click 1
-    expect_end 0 2000 "the frame's close button"
+    expect_end 0 2000 "$(now_ms)" "the frame's close button"
     expect_quiet
     ;;
 
@@ -290,7 +237,7 @@ case "$name" in
     done
     echo "modifiers alone and the system's keys ended nothing"
     key key Left
-    expect_end 0 1500 "an arrow key"
+    expect_end 0 1500 "$(now_ms)" "an arrow key"
     expect_quiet
     ;;
 

@@ -6,20 +6,13 @@ name=$1 clock=$2 probe=$3 silent_x=${4:-}
 
 . "$(dirname "$0")/x_common.sh"
 
-# The clock in the background, its exit code in $work/rc when it ends.
-launch_clock() {
-  rm -f "$work/rc"
-  ("$clock" "$@" >"$work/out" 2>"$work/err"; echo $? >"$work/rc") &
-  pids+=("$!")
-}
-
-start_clock() {
-  launch_clock "$@"
+# The clock started, and its picture shown.
+start_drawn() {
+  start_clock "$@"
   "$probe" wait-drawn 8000 >/dev/null || fail "the picture never showed"
 }
 
-# The clock, not its subshell.
-signal_clock() { pkill -"$1" -P "${pids[-1]}"; }
+signal_clock() { kill -"$1" "$clock_pid"; }
 
 signal_number() { kill -l "$1"; }
 
@@ -50,28 +43,6 @@ start_silent_x() {
   unset WAYLAND_DISPLAY
 }
 
-now_ms() { date +%s%3N; }
-
-# Waits up to $1 ms for the clock to end; sets rc and elapsed (ms since $2).
-wait_end() {
-  local deadline=$(($(now_ms) + $1))
-  while [ ! -s "$work/rc" ] && [ "$(now_ms)" -lt "$deadline" ]; do sleep 0.01; done
-  elapsed=$(($(now_ms) - $2))
-  rc=$(cat "$work/rc" 2>/dev/null || echo running)
-}
-
-expect_end() {  # CODE WITHIN_MS SINCE_MS WHAT
-  wait_end "$2" "$3"
-  [ "$rc" = "$1" ] || fail "$4: exit code $rc after ${elapsed} ms, expected $1 within $2 ms"
-  [ "$elapsed" -le "$2" ] || fail "$4: ended after ${elapsed} ms, expected within $2 ms"
-}
-
-expect_quiet() {
-  [ -s "$work/out" ] && fail "deskclock printed: $(head -c 300 "$work/out")"
-  [ -s "$work/err" ] && fail "deskclock printed on stderr: $(head -c 300 "$work/err")"
-  return 0
-}
-
 # At 1280 x 1024 the picture is at scale 2, 32 rows down: a sky pixel, and
 # the left half of the picture, where no hand ever passes.
 sky_x=200 sky_y=72
@@ -80,7 +51,7 @@ left_part="0 32 800 960"
 case "$name" in
   key)
     start_x
-    start_clock
+    start_drawn
     t0=$(now_ms)
     xdotool key a
     expect_end 0 1500 "$t0" "a key"
@@ -89,7 +60,7 @@ case "$name" in
 
   ctrl_alone)
     start_x
-    start_clock
+    start_drawn
     xdotool keydown ctrl
     steps=$("$probe" changes $sky_x $sky_y 500)
     xdotool keyup ctrl
@@ -106,7 +77,7 @@ case "$name" in
 
   close_window)
     start_x
-    start_clock
+    start_drawn
     t0=$(now_ms)
     "$probe" close || fail "no window to close"
     expect_end 0 1500 "$t0" "closing the window"
@@ -119,7 +90,7 @@ case "$name" in
     # uses for a timer of its own, still ends it as it always did.
     start_x
     for signal in TERM INT HUP TERM INT HUP ALRM; do
-      start_clock
+      start_drawn
       sleep "0.$((RANDOM % 10))"
       t0=$(now_ms)
       signal_clock "$signal"
@@ -132,7 +103,7 @@ case "$name" in
     # Before the window, while connecting, while drawing the scene.
     start_x
     for delay in 0.01 0.03 0.06 0.1 0.15 0.25; do
-      launch_clock
+      start_clock
       sleep "$delay"
       t0=$(now_ms)
       signal_clock TERM
@@ -165,7 +136,7 @@ case "$name" in
     # Waiting for a display that never answers.
     start_silent_x
     for signal in TERM INT HUP; do
-      launch_clock
+      start_clock
       sleep 0.3
       t0=$(now_ms)
       signal_clock "$signal"
@@ -179,7 +150,7 @@ case "$name" in
     # silently, like any display that cannot be opened.
     start_silent_x
     t0=$(now_ms)
-    launch_clock
+    start_clock
     expect_end 1 12000 "$t0" "a display that never answers"
     [ "$elapsed" -ge 9500 ] || fail "gave up on the display after ${elapsed} ms, not 10 s"
     expect_quiet
@@ -192,10 +163,10 @@ case "$name" in
       start_x "${screen%:*}"
       if [ "${screen#*:}" = 1 ]; then
         t0=$(now_ms)
-        launch_clock
+        start_clock
         expect_end 1 5000 "$t0" "a ${screen%:*} display"
       else
-        start_clock
+        start_drawn
         t0=$(now_ms)
         xdotool key a
         expect_end 0 1500 "$t0" "a key on a ${screen%:*} display"
@@ -218,7 +189,7 @@ case "$name" in
 
   window_scale)
     start_x
-    start_clock --window --scale 2
+    start_drawn --window --scale 2
     "$probe" check-picture 2 >"$work/check" || fail "--window --scale 2: $(cat "$work/check")"
     # A resized window shows the largest whole scale that fits, centred.
     xdotool search --class deskclock windowsize 1000 700
@@ -236,7 +207,7 @@ case "$name" in
       start_x "$screen"
       [ "$wm" = openbox ] && start_openbox
       if [ "$code" = 0 ]; then
-        start_clock --window --scale 2
+        start_drawn --window --scale 2
         "$probe" check-picture 2 >"$work/check" || fail "$screen, $wm: $(cat "$work/check")"
         t0=$(now_ms)
         "$probe" close || fail "no window to close"
@@ -244,7 +215,7 @@ case "$name" in
         expect_quiet
       else
         t0=$(now_ms)
-        launch_clock --window --scale 2
+        start_clock --window --scale 2
         expect_end 2 5000 "$t0" "--window --scale 2 on $screen, $wm"
         grep -q "at most 1 fits this screen with the window's frame" "$work/err" ||
           fail "no message naming the largest scale: $(head -c 300 "$work/err")"
@@ -256,7 +227,7 @@ case "$name" in
 
   cover)
     start_x
-    start_clock
+    start_drawn
     # shellcheck disable=SC2086
     "$probe" snap $left_part "$work/before" || fail "no screenshot"
     "$probe" cover 100 100 400 300 300 &
@@ -276,7 +247,7 @@ case "$name" in
     # the release goes elsewhere. Each step is seen to happen, so the final
     # "no more steps" cannot pass because Ctrl or the move never arrived.
     start_x
-    start_clock
+    start_drawn
     clock_window=$("$probe" wait-drawn 1000)
     xdotool search --class deskclock windowfocus --sync
     focus=$("$probe" focus)
@@ -303,7 +274,7 @@ case "$name" in
     # the class that lets those that do find it.
     need xprop
     start_x
-    start_clock --window
+    start_drawn --window
     window=$(xdotool search --sync --limit 1 --name '^deskclock$' 2>/dev/null | head -n1)
     [ -n "$window" ] || fail "no deskclock window"
     icon=$(xprop -id "$window" -notype -f _NET_WM_ICON 32c ' $0+' _NET_WM_ICON | tr -d ',' | sed 's/^_NET_WM_ICON //')
@@ -321,7 +292,7 @@ case "$name" in
 
   server_gone)
     start_x
-    start_clock
+    start_drawn
     t0=$(now_ms)
     kill -KILL "$xvfb"
     wait_end 1000 "$t0"

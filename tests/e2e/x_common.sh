@@ -103,11 +103,55 @@ CONF
 # shellcheck disable=SC2034  # for the script that sources this
 at="2025-06-21 10:08:20"
 
-# The clock in the background, its code in $work/rc once it ends.
+now_ms() { date +%s%3N; }
+
+# The clock in the background: start_clock [NAME=VALUE...] [ARGS...]. The
+# variables are set for the clock alone, after the words of the array
+# clock_env, which go to env(1) first (clock_env=(-u DISPLAY): Wayland
+# alone). $clock_pid is the clock's own process; what it prints goes to
+# $work/out and $work/err, its exit code to $work/rc once it ends.
+clock_env=()
 start_clock() {
-  rm -f "$work/rc"
-  ("$clock" "$@" >"$work/out" 2>"$work/err"; echo $? >"$work/rc") &
+  local vars=()
+  while [[ ${1:-} =~ ^[A-Za-z_][A-Za-z0-9_]*= ]]; do
+    vars+=("$1")
+    shift
+  done
+  rm -f "$work/rc" "$work/pid"
+  # The clock runs in the foreground of the background subshell, as a
+  # program started from a shell does: started in the background itself, it
+  # would begin with SIGINT ignored. The inner subshell becomes the clock.
+  ( (echo "$BASHPID" >"$work/pid" && exec env "${clock_env[@]}" "${vars[@]}" "$clock" "$@") \
+    >"$work/out" 2>"$work/err"
+    echo $? >"$work/rc") &
   pids+=("$!")
+  for _ in $(seq 200); do [ -s "$work/pid" ] && break; sleep 0.005; done
+  # shellcheck disable=SC2034  # for the script that sources this
+  clock_pid=$(cat "$work/pid" 2>/dev/null) || fail "the clock did not start"
+}
+
+# Waits up to MS milliseconds for the clock to end; sets rc (its exit code,
+# or "running") and elapsed (ms since SINCE_MS).
+wait_end() {  # MS SINCE_MS
+  local deadline=$(($(now_ms) + $1))
+  while [ ! -s "$work/rc" ] && [ "$(now_ms)" -lt "$deadline" ]; do sleep 0.01; done
+  elapsed=$(($(now_ms) - $2))
+  rc=$(cat "$work/rc" 2>/dev/null || echo running)
+}
+
+# The clock ends with CODE within MS of SINCE_MS, or the test fails saying
+# WHAT did not end it.
+expect_end() {  # CODE MS SINCE_MS WHAT
+  wait_end "$2" "$3"
+  [ "$rc" = "$1" ] || fail "$4: exit code $rc after ${elapsed} ms, expected $1 within $2 ms"
+  [ "$elapsed" -le "$2" ] || fail "$4: ended after ${elapsed} ms, expected within $2 ms"
+}
+
+# The clock printed nothing.
+expect_quiet() {
+  [ -s "$work/out" ] && fail "deskclock printed: $(head -c 300 "$work/out")"
+  [ -s "$work/err" ] && fail "deskclock printed on stderr: $(head -c 300 "$work/err")"
+  return 0
 }
 
 # A key ends the clock with 0, and it printed nothing.
@@ -115,14 +159,25 @@ end_clock() {
   xdotool key a
   for _ in $(seq 300); do [ -s "$work/rc" ] && break; sleep 0.01; done
   [ "$(cat "$work/rc" 2>/dev/null)" = 0 ] || fail "the clock did not end with code 0 after a key"
-  [ -s "$work/out" ] && fail "deskclock printed: $(head -c 300 "$work/out")"
-  [ -s "$work/err" ] && fail "deskclock printed on stderr: $(head -c 300 "$work/err")"
-  return 0
+  expect_quiet
 }
 
 # The whole root window as raw RGB in $work/shot.rgb.
-shoot() {
-  xwd -root -silent >"$work/shot.xwd" && convert "xwd:$work/shot.xwd" -depth 8 "rgb:$work/shot.rgb"
+shoot() { shoot_crop ""; }
+
+# A window of the X server (-root, the default, or -id ID) as raw RGB in
+# $work/shot.rgb; with CROP (W x H + X + Y, as ImageMagick writes it), that
+# part of it alone.
+shoot_crop() {  # CROP [XWD_ARGS...]
+  local crop=$1
+  shift
+  [ $# -gt 0 ] || set -- -root
+  xwd -silent "$@" >"$work/shot.xwd" 2>/dev/null || return 1
+  if [ -n "$crop" ]; then
+    convert "xwd:$work/shot.xwd" -crop "$crop" +repage -depth 8 "rgb:$work/shot.rgb"
+  else
+    convert "xwd:$work/shot.xwd" -depth 8 "rgb:$work/shot.rgb"
+  fi
 }
 
 # The snapshots of the 15 seconds from MOMENT in $work/snap0.png to
@@ -138,14 +193,15 @@ snapshots_from() {  # 'YYYY-MM-DD HH:MM:SS' [ARGS...]
 }
 
 # Which of those snapshots $work/shot.rgb shows, as `screen_check KIND`
-# holds them (same, fitted or placed, with its ARGS): prints its number, the
-# seconds after the moment. None: returns 1, and $work/why says how the
-# first one differs.
+# holds them (same, fitted, placed or found, with its ARGS): prints its
+# number, the seconds after the moment, and leaves what screen_check said
+# of it in $work/says. None: returns 1, and $work/why says how the first
+# one differs.
 shown_snapshot() {  # KIND [ARGS...]
   local kind=$1 s
   shift
   for s in $(seq 0 14); do
-    if "$check" "$kind" "$work/snap$s.png" "$work/shot.rgb" "$@" >/dev/null 2>&1; then
+    if "$check" "$kind" "$work/snap$s.png" "$work/shot.rgb" "$@" >"$work/says" 2>/dev/null; then
       echo "$s"
       return 0
     fi
@@ -153,3 +209,46 @@ shown_snapshot() {  # KIND [ARGS...]
   "$check" "$kind" "$work/snap0.png" "$work/shot.rgb" "$@" >"$work/why" 2>&1
   return 1
 }
+
+# Shoots the screen with SHOOT (a command that leaves $work/shot.rgb: shoot,
+# shoot_wayland, ...) until it shows one of the snapshots as `screen_check
+# KIND ARGS` holds them, for up to MS milliseconds from SINCE_MS. Sets
+# matched (the snapshot's number: seconds after the moment) and took (ms
+# from SINCE_MS to the start of the shot that matched). Returns 1 when none
+# did in time, or the clock ended first; $work/why then says why.
+await_shown() {  # MS SINCE_MS SHOOT KIND [ARGS...]
+  local within=$1 since=$2 shooter=$3 started
+  shift 3
+  matched=
+  echo "no screenshot could be taken" >"$work/why"
+  while :; do
+    started=$(now_ms)
+    [ $((started - since)) -le "$within" ] || return 1
+    if [ -s "$work/rc" ]; then
+      echo "the clock ended, with code $(cat "$work/rc")" >"$work/why"
+      return 1
+    fi
+    "$shooter" || { sleep 0.05; continue; }
+    matched=$(shown_snapshot "$@") && break
+  done
+  # shellcheck disable=SC2034  # for the script that sources this
+  took=$((started - since))
+}
+
+# The same, failing the test with WHAT when nothing matched.
+expect_shown() {  # WHAT MS SHOOT KIND [ARGS...]
+  local what=$1 within=$2
+  shift 2
+  await_shown "$within" "$(now_ms)" "$@" || fail "$what: not shown within $within ms ($(cat "$work/why"))"
+}
+
+# Until the part X Y W H of a window (-root by default) shows one of the
+# snapshots as the painter fits the picture into W x H, for up to 10 s.
+expect_fitted() {  # X Y W H [XWD_ARGS...]
+  local x=$1 y=$2 width=$3 height=$4
+  shift 4
+  fit_crop="${width}x${height}+${x}+${y}" fit_xwd=("$@")
+  expect_shown "the ${width} x ${height} at ${x},${y}" 10000 fitted_shot fitted "$width" "$height"
+  echo "the ${width} x ${height} at ${x},${y} shows the snapshot of $matched s after $at, fitted"
+}
+fitted_shot() { shoot_crop "$fit_crop" "${fit_xwd[@]}"; }

@@ -52,16 +52,12 @@ clock_now() { echo $(($(date +%s) + offset)); }
 
 start_x 640x480x24
 
-start_clock() {  # MONOTONIC(fake|real) ARGS...: under libfaketime, reading $work/clock each time
-  local monotonic=$1
+start_faked() {  # MONOTONIC(fake|real) ARGS...: under libfaketime, reading $work/clock each time
+  local monotonic=$1 dont=1
   shift
-  rm -f "$work/rc"
-  local dont=1
   [ "$monotonic" = fake ] && dont=0
-  (LD_PRELOAD=$faketime FAKETIME_TIMESTAMP_FILE="$work/clock" FAKETIME_NO_CACHE=1 \
-    FAKETIME_DONT_FAKE_MONOTONIC=$dont exec "$clock" "$@" >"$work/out" 2>"$work/err") &
-  clock_pid=$!
-  pids+=("$clock_pid")
+  start_clock LD_PRELOAD="$faketime" FAKETIME_TIMESTAMP_FILE="$work/clock" FAKETIME_NO_CACHE=1 \
+    FAKETIME_DONT_FAKE_MONOTONIC=$dont "$@"
 }
 running() { kill -0 "$clock_pid" 2>/dev/null; }
 
@@ -74,9 +70,8 @@ picture_right_after() {  # EVENT_NS WHAT
   [ "$mid" -lt "$at" ] && mid=$((mid + 1000000000))
   sleep_until_ns "$mid"
   local second=$((mid / 1000000000 + offset))
-  { xwd -root -silent >"$work/shot.xwd" && convert "xwd:$work/shot.xwd" -depth 8 "rgb:$work/shot.rgb"; } ||
-    fail "$2: no screenshot"
-  running || fail "$2: the clock ended (code $(wait "$clock_pid"; echo $?))"
+  shoot || fail "$2: no screenshot"
+  running || fail "$2: the clock ended (code $(cat "$work/rc" 2>/dev/null))"
   snapshot "$second"
   local verdict
   verdict=$("$check" same "$work/snap-$second.png" "$work/shot.rgb") && {
@@ -103,13 +98,12 @@ start_at() {  # MONOTONIC MOMENT [ARGS...]
   start=$(epoch "$2")
   shift 2
   set_clock "$start"
-  start_clock "$monotonic" "$@"
+  start_faked "$monotonic" "$@"
   local deadline=$(($(now_ns) + 10000000000)) second
   while [ "$(now_ns)" -lt "$deadline" ]; do
     sleep_until_ns $((($(now_ns) / 1000000000 + 1) * 1000000000 + 500000000))
     second=$(clock_now)
-    xwd -root -silent >"$work/shot.xwd" 2>/dev/null && convert "xwd:$work/shot.xwd" -depth 8 "rgb:$work/shot.rgb" &&
-      snapshot "$second" && "$check" same "$work/snap-$second.png" "$work/shot.rgb" >/dev/null && return 0
+    shoot && snapshot "$second" && "$check" same "$work/snap-$second.png" "$work/shot.rgb" >/dev/null && return 0
     running || fail "the clock ended at start-up"
   done
   fail "the clock's first picture never equalled its snapshot"
@@ -183,8 +177,7 @@ case "$name" in
     deadline=$((t + 1000000000))
     while running && [ "$(now_ns)" -lt "$deadline" ]; do sleep 0.01; done
     running && fail "still running 1 s after the X server went, with Ctrl held"
-    wait "$clock_pid"
-    rc=$?
+    wait_end 1000 "$(now_ms)"
     [ "$rc" -ne 0 ] || fail "exit code 0 after the X server went"
     echo "the X server gone with Ctrl held: ended after $((($(now_ns) - t) / 1000000)) ms, code $rc"
     ;;
