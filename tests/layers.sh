@@ -7,9 +7,8 @@
 # Lowest first: common/ and the formats know nothing of the rest; the
 # graphics library reads the formats; the host layer (platform/host/: the
 # services, the picture, the snapshot clock, the stop signals, the host
-# contract) stands on both; each host (the SDL host's files in
-# platform/host/, or a folder of its own such as platform/wayland/ or
-# platform/web/) stands on the host layer and includes no other host's
+# contract) stands on both; each host (a folder of its own:
+# platform/sdl/, platform/wayland/, platform/web/) stands on the host layer and includes no other host's
 # files; the clock's subsystems draw through graph.h and read the time
 # through services.h, include no other subsystem but where SIDEWAYS below
 # says so, and never reach the host-only headers or the library's
@@ -17,7 +16,7 @@
 # the host (CHOOSE_HOST) include a host's own header.
 #
 # System headers: SDL in the SDL host's .cpp files only, Xlib only in
-# given_window.cpp, libwayland only in sdl_wayland.cpp and the Wayland host,
+# given_window.cpp, libwayland only in sdl_input.cpp and the Wayland host,
 # emscripten's headers only in the web host, libpng only in png_snapshot.cpp
 # and zlib only in the formats, POSIX headers only in
 # the host layer, the hosts and the formats that write files; everything
@@ -50,12 +49,10 @@ SIDEWAYS=(
 # header.
 CHOOSE_HOST=(src/app/main.cpp src/app/host_choice.cpp src/app/web_main.cpp)
 
-# The host a file of src/ belongs to, or nothing: the SDL host's files sit
-# in platform/host/ beside the host layer; any other folder of platform/ but
-# the three shared layers is a host of its own.
+# The host a file of src/ belongs to, or nothing: any folder of platform/
+# but the three shared layers is a host of its own.
 host_of() {
   case $1 in
-    src/platform/host/sdl_* | src/platform/host/given_window.* | src/platform/host/window_icon.*) echo sdl ;;
     src/platform/formats/* | src/platform/graph/* | src/platform/host/*) ;;
     src/platform/*/*)
       local rest=${1#src/platform/}
@@ -95,8 +92,8 @@ allowed_system() {
   host=$(host_of "$file")
   case $header in
     SDL*) [[ $host == sdl && $file == *.cpp ]] ;;
-    X11/*) [[ $file == src/platform/host/given_window.cpp ]] ;;
-    wayland-*.h) [[ $file == src/platform/host/sdl_wayland.cpp || $host == wayland ]] ;;
+    X11/*) [[ $file == src/platform/sdl/given_window.cpp ]] ;;
+    wayland-*.h) [[ $file == src/platform/sdl/sdl_input.cpp || $host == wayland ]] ;;
     xkbcommon/* | libdecor*.h | *-client-protocol.h) [[ $host == wayland ]] ;;
     emscripten.h | emscripten/*) [[ $host == web ]] ;;
     png.h) [[ $file == src/platform/formats/png_snapshot.cpp || $file == tools/* ]] ;;

@@ -3,7 +3,7 @@
 #include <cstdlib>  // getenv
 #include <cstring>  // strcmp
 
-#include "platform/host/sdl_host.h"         // SDL's window: X11, the console, a saver's window
+#include "platform/sdl/sdl_host.h"          // SDL's window: X11, the console, a saver's window
 #include "platform/wayland/wayland_host.h"  // a compositor of its own, without SDL
 
 namespace {

@@ -8,7 +8,7 @@
 // that is destroyed, or that the server says no longer exists when the
 // clock draws in it, is gone: the clock ends, silently.
 //
-// Only for the SDL host (sdl_host.cpp), on SDL's X11 video driver.
+// Only for the SDL host, on SDL's X11 video driver.
 #pragma once
 
 #include <cstdint>  // window ids
@@ -17,6 +17,13 @@
 
 struct SDL_Window;
 union SDL_Event;
+
+namespace sdl {
+
+// Opens the screen in the given window (win.options.windowId) for a picture
+// of width x height: SDL's video, the window, its surface to paint in.
+// False, with nothing left open, when any of it cannot be had.
+bool OpenGivenScreen(int width, int height);
 
 // Installs the X error handler that tells the clock its window has gone
 // instead of ending the process with Xlib's message. Before SDL's video
@@ -40,3 +47,12 @@ bool GivenWindowGone(const SDL_Event* event);
 // at most `most` of them; the whole window when the server names no
 // monitors or none meets it. Returns how many were written.
 int GivenWindowAreas(int windowWidth, int windowHeight, PixelRect areas[], int most);
+
+// The parts of `window` that lie on each of the monitors, at most `most` of
+// them: a monitor that meets none of the window, or that overlaps one
+// already taken (a smaller mirror of the primary), adds none; the whole
+// window when no monitor adds one. Returns how many were written.
+int AreasOnMonitors(const PixelRect& window, const PixelRect monitors[], int monitorCount, PixelRect areas[],
+                    int most);
+
+}  // namespace sdl

@@ -1,4 +1,4 @@
-#include "platform/host/given_window.h"
+#include "platform/sdl/given_window.h"
 
 #include <SDL.h>                    // SDL_CreateWindowFrom, events
 #include <SDL_syswm.h>              // SDL's X connection, raw X events
@@ -7,12 +7,20 @@
 
 #include <algorithm>  // std::max, std::min
 #include <cstring>    // strcmp of the driver's name
+#include <vector>     // the monitors
 
+// Xutil's macro of that name would rewrite the host's own function of it.
+#undef IsModifierKey
+
+#include "platform/sdl/sdl_painters.h"  // the window surface
+#include "platform/sdl/sdl_window.h"    // the host's parts
+
+namespace sdl {
 namespace {
 
 struct Given {
   SDL_Window* window = nullptr;
-  ::Display* display = nullptr;  // SDL's connection, which the window's events reach
+  Display* display = nullptr;  // SDL's connection, which the window's events reach
   Window id = 0;
   bool gone = false;
   bool handlerInstalled = false;
@@ -24,7 +32,7 @@ Given given;
 // another program owns may go at any moment, and drawing in it then earns
 // errors (BadWindow, BadDrawable, and others for what hung on it): they mean
 // the window is gone, never that the clock failed.
-int OnXError(::Display*, XErrorEvent* error) {
+int OnXError(Display*, XErrorEvent* error) {
   if (given.id != 0 && error->resourceid == given.id &&
       (error->error_code == BadWindow || error->error_code == BadDrawable)) {
     given.gone = true;
@@ -36,7 +44,7 @@ int OnXError(::Display*, XErrorEvent* error) {
 // is handed the id: SDL takes a window it is given on trust, and reads
 // garbage for one that is not there.
 bool Exists(uint32_t id, Window& window) {
-  ::Display* probe = XOpenDisplay(nullptr);
+  Display* probe = XOpenDisplay(nullptr);
   if (probe == nullptr) return false;
   window = id != 0 ? Window{id} : DefaultRootWindow(probe);
   given.id = window;
@@ -56,7 +64,7 @@ void Forget() {
   SDL_EventState(SDL_SYSWMEVENT, SDL_IGNORE);
 }
 
-bool HasMonitors(::Display* display) {
+bool HasMonitors(Display* display) {
   int eventBase = 0, errorBase = 0, major = 0, minor = 0;
   return XRRQueryExtension(display, &eventBase, &errorBase) != 0 &&
          XRRQueryVersion(display, &major, &minor) != 0 && (major > 1 || (major == 1 && minor >= 5));
@@ -127,29 +135,60 @@ bool GivenWindowGone(const SDL_Event* event) {
   return given.gone;
 }
 
+int AreasOnMonitors(const PixelRect& window, const PixelRect monitors[], int monitorCount, PixelRect areas[],
+                    int most) {
+  int count = 0;
+  for (int i = 0; i < monitorCount && count < most; ++i) {
+    const PixelRect area = Intersect(window, monitors[i]);
+    if (area.width == 0) continue;
+    // Mirrored monitors of different sizes overlap: two pictures there
+    // would cut into each other, so the first (the primary) wins.
+    bool overlaps = false;
+    for (int k = 0; k < count; ++k) overlaps = overlaps || Intersect(area, areas[k]).width > 0;
+    if (!overlaps) areas[count++] = area;
+  }
+  if (count == 0 && most > 0) areas[count++] = window;
+  return count;
+}
+
 int GivenWindowAreas(int windowWidth, int windowHeight, PixelRect areas[], int most) {
   const PixelRect whole{0, 0, windowWidth, windowHeight};
-  int count = 0;
+  std::vector<PixelRect> monitors;
   XWindowAttributes attributes{};
   if (given.display != nullptr && most > 0 && HasMonitors(given.display) &&
       XGetWindowAttributes(given.display, given.id, &attributes) != 0) {
     int left = 0, top = 0;
     Window child = 0;
     XTranslateCoordinates(given.display, given.id, attributes.root, 0, 0, &left, &top, &child);
-    int monitors = 0;
-    XRRMonitorInfo* monitor = XRRGetMonitors(given.display, attributes.root, True, &monitors);
-    for (int i = 0; i < monitors && count < most; ++i) {
-      const PixelRect area =
-          Intersect(whole, {monitor[i].x - left, monitor[i].y - top, monitor[i].width, monitor[i].height});
-      if (area.width == 0) continue;
-      // Mirrored monitors of different sizes overlap: two pictures there
-      // would cut into each other, so the first (the primary) wins.
-      bool overlaps = false;
-      for (int k = 0; k < count; ++k) overlaps = overlaps || Intersect(area, areas[k]).width > 0;
-      if (!overlaps) areas[count++] = area;
-    }
+    int count = 0;
+    XRRMonitorInfo* monitor = XRRGetMonitors(given.display, attributes.root, True, &count);
+    for (int i = 0; i < count; ++i)
+      monitors.push_back({monitor[i].x - left, monitor[i].y - top, monitor[i].width, monitor[i].height});
     if (monitor != nullptr) XRRFreeMonitors(monitor);
   }
-  if (count == 0 && most > 0) areas[count++] = whole;
-  return count;
+  return AreasOnMonitors(whole, monitors.data(), static_cast<int>(monitors.size()), areas, most);
 }
+
+bool OpenGivenScreen(int width, int height) {
+  if (width <= 0 || height <= 0) return false;
+  SetHints(false, true);
+  PrepareGivenWindow();
+  if (!InitVideo()) return false;
+  win.pictureWidth = width;
+  win.pictureHeight = height;
+  win.window = OpenGivenWindow(win.options.windowId);
+  if (win.window != nullptr && !ShowsEveryColour(SDL_GetWindowPixelFormat(win.window))) {
+    SDL_DestroyWindow(win.window);  // SDL's hold on it; the window itself stays
+    win.window = nullptr;
+  }
+  if (win.window == nullptr) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  // Plain memory sent to the X server, as for a window of the clock's own.
+  win.painter = std::make_unique<SurfacePainter>();
+  ListenTo(WindowEventsOnly);
+  return true;
+}
+
+}  // namespace sdl

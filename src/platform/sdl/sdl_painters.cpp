@@ -1,0 +1,180 @@
+#include "platform/sdl/sdl_painters.h"
+
+#include <SDL.h>  // the window surface, the renderer and its texture
+
+#include "platform/sdl/given_window.h"  // the monitors a given window covers
+
+namespace sdl {
+namespace {
+
+// Where a pixel format keeps its channels, for the picture's pixel values.
+ChannelMasks MasksOf(const SDL_PixelFormat& format) {
+  return {format.Rmask, format.Gmask, format.Bmask, format.Amask};
+}
+
+}  // namespace
+
+Placement PlaceIn(const PixelRect& area) {
+  // A window, or a given one, shows the largest scale its size holds, or
+  // the picture scaled down when even scale 1 does not fit; full screen
+  // keeps the scale asked for.
+  const host::DisplayOptions& o = win.options;
+  const bool fixedScale = !o.windowed && !o.givenWindow && o.scale > 0;
+  return fixedScale ? CentrePicture(area.width, area.height, win.pictureWidth, win.pictureHeight, o.scale)
+                    : FitPicture(area.width, area.height, win.pictureWidth, win.pictureHeight);
+}
+
+std::unique_ptr<Painter> ChoosePainter(SDL_Window* window) {
+  if (SDL_GetWindowSurface(window) != nullptr) return std::make_unique<SurfacePainter>();
+  auto renderer = std::make_unique<RendererPainter>();
+  if (!renderer->Attach(window)) return nullptr;
+  return renderer;
+}
+
+// --- On the window surface ----------------------------------------------------
+
+bool SurfacePainter::Lock(SDL_Surface* surface) {
+  return !SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0;
+}
+
+void SurfacePainter::Unlock(SDL_Surface* surface) {
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+}
+
+void SurfacePainter::Show() {
+  SDL_Surface* surface = SDL_GetWindowSurface(win.window);  // a new one after a resize
+  if (surface == nullptr) return;
+  if (surface->w != width_ || surface->h != height_) {
+    width_ = surface->w;
+    height_ = surface->h;
+    win.pending.whole = true;
+  }
+  if (win.pending.whole) {
+    areaCount_ = 1;
+    areas_[0] = PixelRect{0, 0, surface->w, surface->h};
+    if (win.options.givenWindow) areaCount_ = GivenWindowAreas(surface->w, surface->h, areas_, MostAreas);
+    for (int i = 0; i < areaCount_; ++i) at_[i] = PlaceIn(areas_[i]);
+  }
+
+  uint32_t values[16];
+  const PixelRect area = AreaToPaint(win.pending, MasksOf(*surface->format), values);
+  if (!win.pending.whole && area.width <= 0) return;
+
+  if (!Lock(surface)) return;
+  if (win.pending.whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  const SDL_PixelFormat& format = *surface->format;
+  SDL_Rect rects[MostAreas];
+  int rectCount = 0;
+  for (int i = 0; i < areaCount_; ++i) {
+    // Each picture is painted into its own area's memory, so that it stays
+    // inside that area whatever its placement.
+    const PixelRect& a = areas_[i];
+    uint8_t* origin = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(a.y) * surface->pitch +
+                      static_cast<ptrdiff_t>(a.x) * format.BytesPerPixel;
+    const PixelTarget target{origin,       a.width,      a.height,    surface->pitch, format.BytesPerPixel,
+                             format.Rmask, format.Gmask, format.Bmask};
+    const PixelRect painted =
+        PaintPicture(target, at_[i], ScreenPixels(), ScreenWidth(), ScreenHeight(), area, values);
+    if (painted.width > 0)
+      rects[rectCount++] = {a.x + painted.x, a.y + painted.y, painted.width, painted.height};
+  }
+  Unlock(surface);
+
+  if (win.pending.whole) {
+    SDL_UpdateWindowSurface(win.window);
+  } else if (rectCount > 0) {
+    SDL_UpdateWindowSurfaceRects(win.window, rects, rectCount);
+  }
+  MarkShown(win.pending, values);
+}
+
+// --- Through a renderer -------------------------------------------------------
+
+RendererPainter::~RendererPainter() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (format_ != nullptr) SDL_FreeFormat(format_);
+}
+
+bool RendererPainter::Attach(SDL_Window* window) {
+  renderer_ = SDL_CreateRenderer(window, -1, 0);
+  format_ = SDL_AllocFormat(SDL_PIXELFORMAT_RGB888);
+  return renderer_ != nullptr && format_ != nullptr && TextureOfSize(win.pictureWidth, win.pictureHeight);
+}
+
+void RendererPainter::Lost() {
+  // The renderer lost its textures: the next showing makes a new one.
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  texture_ = nullptr;
+  textureWidth_ = textureHeight_ = 0;
+  win.pending.whole = true;
+}
+
+bool RendererPainter::TextureOfSize(int width, int height) {
+  if (texture_ != nullptr && textureWidth_ == width && textureHeight_ == height) return true;
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+  textureWidth_ = texture_ != nullptr ? width : 0;
+  textureHeight_ = texture_ != nullptr ? height : 0;
+  if (texture_ == nullptr) return false;
+  // Whole-number scales of square pixels: no smoothing between them. The
+  // texture has no alpha, and covers what is behind it.
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+  win.pending.whole = true;
+  return true;
+}
+
+// Paints the damage into the texture and has the renderer show it whole. At
+// a whole-number scale the texture holds the picture at scale 1 and the
+// renderer blows it up; scaled down, it holds the picture as shown, and is
+// repainted whole, since a damaged pixel reaches the shown pixels around it.
+void RendererPainter::Show() {
+  int width = 0, height = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return;
+  if (width != outputWidth_ || height != outputHeight_) {
+    outputWidth_ = width;
+    outputHeight_ = height;
+    win.pending.whole = true;
+  }
+  if (win.pending.whole) at_ = PlaceIn({0, 0, width, height});
+  const bool whole = at_.scale >= 1;
+  const int textureWidth = whole ? win.pictureWidth : at_.width;
+  const int textureHeight = whole ? win.pictureHeight : at_.height;
+  if (textureWidth <= 0 || textureHeight <= 0 || !TextureOfSize(textureWidth, textureHeight)) return;
+  uint32_t values[16];
+  PixelRect area = AreaToPaint(win.pending, MasksOf(*format_), values);
+  if (!win.pending.whole && area.width <= 0) return;
+  if (!whole) area = {0, 0, win.pictureWidth, win.pictureHeight};
+
+  const PixelRect texel = whole ? area : PixelRect{0, 0, textureWidth, textureHeight};
+  if (texel.width > 0 && texel.height > 0) {
+    const SDL_Rect rect{texel.x, texel.y, texel.width, texel.height};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, &rect, &pixels, &pitch) != 0) return;
+    // The locked memory is that rectangle alone: the picture lands shifted
+    // by its corner.
+    const PixelTarget target{static_cast<uint8_t*>(pixels),
+                             texel.width,
+                             texel.height,
+                             pitch,
+                             4,
+                             format_->Rmask,
+                             format_->Gmask,
+                             format_->Bmask};
+    const Placement in =
+        whole ? Placement{1, -texel.x, -texel.y} : Placement{0, 0, 0, textureWidth, textureHeight};
+    PaintPicture(target, in, ScreenPixels(), ScreenWidth(), ScreenHeight(), area, values);
+    SDL_UnlockTexture(texture_);
+  }
+  const SDL_Rect shown{at_.left, at_.top, whole ? win.pictureWidth * at_.scale : textureWidth,
+                       whole ? win.pictureHeight * at_.scale : textureHeight};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &shown);
+  SDL_RenderPresent(renderer_);
+  MarkShown(win.pending, values);
+}
+
+}  // namespace sdl

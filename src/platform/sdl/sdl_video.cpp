@@ -1,0 +1,364 @@
+#include <SDL.h>  // video, displays, the window
+
+#include <fcntl.h>   // open, for /dev/null
+#include <unistd.h>  // dup, dup2: stderr kept quiet while connecting
+
+#include <algorithm>  // std::min, std::max, std::clamp
+#include <cstdlib>    // setenv: Xlib's compose table and locale
+#include <cstring>    // strcmp of driver names
+#include <string>     // the user's LC_ALL, kept while SDL opens its input method
+
+#include "platform/host/stop_signals.h"  // the connect watchdog
+#include "platform/sdl/sdl_window.h"     // the host's parts
+#include "platform/sdl/window_icon.h"    // the window's own icon
+
+namespace sdl {
+namespace {
+
+// A window "fits comfortably" within this share of the usable desktop.
+constexpr int ComfortPercent = 90;
+// A window may be made smaller than the picture, which then shows scaled
+// down, but not so small that the dial is lost.
+constexpr int MinimumWindowWidth = 160;
+constexpr int MinimumWindowHeight = 120;
+
+// A display that has not answered by then never will (a stale ssh -X
+// tunnel): the clock ends as it does when there is no display.
+constexpr int ConnectTimeoutMs = 10000;
+
+}  // namespace
+
+void SetHints(bool windowed, bool givenWindow) {
+  // The clock's own handlers end it at once on SIGINT, SIGTERM and SIGHUP;
+  // SDL's would turn them into a close of the window, a keystroke.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // On X11 the window surface is plain memory sent to the X server; SDL
+  // would otherwise put a 3D renderer behind it, at ten times the memory.
+  // Where SDL has no such surface (Wayland, the console) there is then none
+  // at all, and the display makes a renderer of its own (AttachPainter).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Full screen, the clock is what the screen is for: keep it awake, and do
+  // not let a click on another monitor minimise it. A window is one among
+  // others and lets the screen saver be.
+  // In a screen saver's window the clock is the saver.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, windowed || givenWindow ? "1" : "0");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // Let a compositor unredirect the full-screen clock; a window stays composited.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, windowed || givenWindow ? "0" : "1");
+}
+
+// Standard error, closed to the libraries behind SDL while they connect
+// and set up (it is restored with RestoreStderr): Xlib and libwayland
+// complain of a missing display or permission, Mesa of a display
+// controller it has no driver of its own for, before it falls back on its
+// software one. The clock prints nothing.
+int QuietStderr() {
+  const int saved = dup(STDERR_FILENO);
+  const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && devNull >= 0) dup2(devNull, STDERR_FILENO);
+  if (devNull >= 0) close(devNull);
+  if (saved >= 0 && devNull < 0) {
+    close(saved);
+    return -1;
+  }
+  return saved;
+}
+
+void RestoreStderr(int saved) {
+  if (saved < 0) return;
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+}
+
+// Opens SDL's video on a display a person can see. SDL falls back on drivers
+// that draw into memory only ("offscreen", "dummy"); they count only when
+// asked for by name. The libraries behind SDL print their own complaints
+// about a missing display or permission (Xlib, libwayland): the clock
+// prints nothing, so standard error is closed to them while they connect.
+bool InitVideo() {
+  // The clock takes keys, never text: an empty compose table spares the
+  // input method Xlib opens for SDL from reading the locale's own, thousands
+  // of sequences kept in the heap (about 0.5 MB in a UTF-8 locale).
+  setenv("XCOMPOSEFILE", "/dev/null", 1);
+  // On Wayland xkbcommon reads that same variable and, finding no table in
+  // /dev/null, says so on standard error whenever the compositor sends the
+  // keymap. Only its critical messages go through, unless the user asked.
+  setenv("XKB_LOG_LEVEL", "critical", 0);
+  // For the same reason SDL's input method is opened in the C locale: in the
+  // user's locale (SDL sets it from the environment just for this) Xlib also
+  // loads that locale's character tables and converters, some 0.3 MB more.
+  // The process's own locale is untouched, and the environment is restored.
+  const char* userLcAll = std::getenv("LC_ALL");
+  const std::string savedLcAll = userLcAll != nullptr ? userLcAll : "";
+  setenv("LC_ALL", "C", 1);
+  const int savedErr = QuietStderr();
+  const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  RestoreStderr(savedErr);
+  if (userLcAll != nullptr) {
+    setenv("LC_ALL", savedLcAll.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+  if (!ok) return false;
+
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const bool invisible = driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+                         std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "evdev") == 0;
+  if (invisible && (asked == nullptr || driver == nullptr || std::strcmp(asked, driver) != 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  return true;
+}
+
+// Device pixels per unit of the sizes SDL gives for display `index`: 2 on a
+// Wayland output scaled by 2, where the desktop's size is in points and the
+// first mode is the output's own, in pixels; 1 everywhere else.
+int PixelsPerPoint(int index) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "wayland") != 0) return 1;
+  SDL_DisplayMode desktop{}, native{};
+  if (SDL_GetDesktopDisplayMode(index, &desktop) != 0 || SDL_GetDisplayMode(index, 0, &native) != 0 ||
+      desktop.w <= 0)
+    return 1;
+  return std::clamp(native.w / desktop.w, 1, 8);
+}
+
+namespace {
+
+// The area the picture may take on display `index` of the open video
+// subsystem, in device pixels: the whole display full screen, its usable
+// part in a window. False when there is no such display.
+bool DisplayArea(int index, bool windowed, int& width, int& height) {
+  if (index < 0 || index >= SDL_GetNumVideoDisplays()) return false;
+  if (windowed) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(index, &usable) != 0) return false;
+    width = usable.w;
+    height = usable.h;
+  } else {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(index, &mode) != 0) return false;
+    width = mode.w;
+    height = mode.h;
+  }
+  width *= PixelsPerPoint(index);
+  height *= PixelsPerPoint(index);
+  return width > 0 && height > 0;
+}
+
+// The largest whole-number scale on the open video subsystem, within
+// `comfortPercent` of the area: 0 when even scale 1 does not fit (the
+// picture is shown scaled down), -1 when there is no display.
+int MaxScaleOnDisplay(int index, bool windowed, int comfortPercent) {
+  int w = 0, h = 0;
+  if (!DisplayArea(index, windowed, w, h)) return -1;
+  const long long cw = static_cast<long long>(w) * comfortPercent / 100;
+  const long long ch = static_cast<long long>(h) * comfortPercent / 100;
+  return FitScale(static_cast<int>(cw), static_cast<int>(ch), PictureWidth, PictureHeight);
+}
+
+}  // namespace
+
+// Whether pixels of `format` show the clock as it is: every colour of every
+// theme distinct. A palette format would need colours of its own (an 8-bit
+// PseudoColor X display gives SDL no format at all), and the themes' shades
+// lie as little as 2 of the VGA's 64 levels apart, which takes five bits a
+// channel to tell apart: at four, the red theme shows ten shades, not 14.
+bool ShowsEveryColour(uint32_t format) {
+  if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(format)) return false;
+  SDL_PixelFormat* pixels = SDL_AllocFormat(format);
+  if (pixels == nullptr) return false;
+  const bool enough = pixels->Rloss <= 3 && pixels->Gloss <= 3 && pixels->Bloss <= 3;
+  SDL_FreeFormat(pixels);
+  return enough;
+}
+
+namespace {
+
+// Where and how the window of the clock's own is made.
+struct WindowPlace {
+  SDL_Rect rect;
+  Uint32 flags;
+};
+
+// The window for a picture of width x height on the display asked for, in
+// points: full screen over the display's bounds, or a window at the scale
+// asked for, else the largest that fits comfortably.
+WindowPlace PlaceWindow(int width, int height, int maxScale) {
+  const host::DisplayOptions& o = win.options;
+  // Windows are sized in points and painted in device pixels, which on a
+  // scaled Wayland output are smaller: scales count device pixels.
+  const int perPoint = PixelsPerPoint(o.display);
+  const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(o.display));
+  WindowPlace place{{centred, centred, width, height}, SDL_WINDOW_ALLOW_HIGHDPI};
+  if (!o.windowed) {
+    // Full screen is the window manager's to grant; with none (a bare X
+    // server) the window is what SDL made, so make that the whole display.
+    // The display's bounds also say which display full screen takes.
+    SDL_GetDisplayBounds(o.display, &place.rect);
+    place.flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+    return place;
+  }
+  // Exact pixels win over comfort: scale 1 wherever it fits at all.
+  const int comfortable = MaxScaleOnDisplay(o.display, true, ComfortPercent);
+  const int scale = o.scale > 0 ? o.scale : comfortable >= 1 ? comfortable : std::min(maxScale, 1);
+  if (scale >= 1) {
+    place.rect.w = width * scale;
+    place.rect.h = height * scale;
+  } else {
+    // A desktop smaller than the picture: a window that fits it
+    // comfortably, the picture scaled down in it.
+    int w = 0, h = 0;
+    DisplayArea(o.display, true, w, h);
+    const Placement fit = FitPicture(w * ComfortPercent / 100, h * ComfortPercent / 100, width, height);
+    place.rect.w = std::max(fit.width, MinimumWindowWidth);
+    place.rect.h = std::max(fit.height, MinimumWindowHeight);
+  }
+  place.rect.w = (place.rect.w + perPoint - 1) / perPoint;
+  place.rect.h = (place.rect.h + perPoint - 1) / perPoint;
+  place.flags |= SDL_WINDOW_RESIZABLE;
+  return place;
+}
+
+// The largest whole scale at which the window, with the frame the window
+// manager put around it, fits the usable area of its display: 0 when not
+// even scale 1 does, -1 when the display cannot tell. Without a window
+// manager there is no frame.
+int LargestScaleInFrame(SDL_Window* window, int width, int height) {
+  // The window manager sets the frame's extents as a property of the window
+  // before it maps it, and SDL has waited for the mapping: the event that
+  // tells of the property is waiting.
+  SDL_PumpEvents();
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+  const int index = std::max(SDL_GetWindowDisplayIndex(window), 0);
+  int w = 0, h = 0;
+  if (!DisplayArea(index, true, w, h)) return -1;
+  const int perPoint = PixelsPerPoint(index);  // the frame is in points, the area in device pixels
+  return FitScale(w - (left + right) * perPoint, h - (top + bottom) * perPoint, width, height);
+}
+
+// A window at the scale asked for must fit the screen frame and all, or
+// the bottom of the picture falls off the screen: the largest scale that
+// does is returned, for a refusal (0: not even 1). One at the scale picked
+// shrinks to the largest that fits instead. -1: the window stays.
+int ScaleRefusedByFrame(int width, int height) {
+  const int largest = LargestScaleInFrame(win.window, width, height);
+  if (largest < 0 || win.options.scale <= largest) return -1;
+  if (win.options.scale > 0) return largest;
+  const int perPoint = PixelsPerPoint(std::max(SDL_GetWindowDisplayIndex(win.window), 0));
+  int w = 0, h = 0;
+  SDL_GetWindowSize(win.window, &w, &h);
+  if (largest >= 1 && w * perPoint > width * largest)
+    SDL_SetWindowSize(win.window, (width * largest + perPoint - 1) / perPoint,
+                      (height * largest + perPoint - 1) / perPoint);
+  return -1;
+}
+
+// The window names its own icon, for taskbars that do not find it through
+// the desktop entry. SDL copies the pixels; it never writes to them.
+void SetWindowIcon(SDL_Window* window) {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): SDL's surface type has no const form
+  void* pixels = const_cast<uint8_t*>(WindowIconRgba);
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, WindowIconSize, WindowIconSize, 32,
+                                                         WindowIconSize * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
+}  // namespace
+
+// What may wake the clock: the window's own events, and key presses too in
+// a window of its own (a given window's keys are its owner's). Text, the
+// mouse, touch, drops and the clipboard never reach SDL's queue, nor do key
+// releases: Ctrl is read from the keyboard's state, which SDL keeps anyway.
+void ListenTo(Listening what) {
+  SDL_StopTextInput();
+  for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_TEXTINPUT,
+                      SDL_TEXTEDITING, SDL_KEYUP, SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION,
+                      SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE, SDL_CLIPBOARDUPDATE})
+    SDL_EventState(type, SDL_IGNORE);
+  if (what == WindowEventsOnly) SDL_EventState(SDL_KEYDOWN, SDL_IGNORE);
+}
+
+bool OpenOwnWindow(int width, int height) {
+  const host::DisplayOptions& o = win.options;
+  SetHints(o.windowed, false);
+  if (!InitVideo()) return false;
+
+  const int maxScale = MaxScaleOnDisplay(o.display, o.windowed, 100);
+  SDL_DisplayMode desktop{};
+  // A display that cannot show the picture shows no window either.
+  const bool showsColours =
+      SDL_GetDesktopDisplayMode(o.display, &desktop) == 0 && ShowsEveryColour(desktop.format);
+  if (maxScale < 0 || o.scale > maxScale || width <= 0 || height <= 0 || !showsColours) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  win.pictureWidth = width;
+  win.pictureHeight = height;
+  const WindowPlace place = PlaceWindow(width, height, maxScale);
+  const int savedErr = QuietStderr();  // EGL and its drivers load here on Wayland and the console
+  win.window =
+      SDL_CreateWindow("deskclock", place.rect.x, place.rect.y, place.rect.w, place.rect.h, place.flags);
+  if (win.window != nullptr && !ShowsEveryColour(SDL_GetWindowPixelFormat(win.window))) {
+    SDL_DestroyWindow(win.window);  // a visual of its own, other than the display's
+    win.window = nullptr;
+  }
+  const int refused = win.window != nullptr && o.windowed ? ScaleRefusedByFrame(width, height) : -1;
+  if (refused >= 0) {
+    SDL_DestroyWindow(win.window);
+    win.window = nullptr;
+  }
+  if (win.window != nullptr) win.painter = ChoosePainter(win.window);
+  if (win.window != nullptr && win.painter == nullptr) {
+    SDL_DestroyWindow(win.window);  // nothing to show the picture in
+    win.window = nullptr;
+  }
+  RestoreStderr(savedErr);
+  if (win.window == nullptr) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    win.scaleRefusedInFrame = refused;
+    return false;
+  }
+  SetWindowIcon(win.window);
+  if (o.windowed) SDL_SetWindowMinimumSize(win.window, MinimumWindowWidth, MinimumWindowHeight);
+  SDL_ShowCursor(o.windowed ? SDL_ENABLE : SDL_DISABLE);
+
+  ListenTo(KeysAndWindowEvents);
+  return true;
+}
+
+int LargestScaleOf(bool windowed, int display) {
+  SetHints(windowed, false);
+  ArmConnectWatchdog(ConnectTimeoutMs);
+  int scale = -1;
+  if (InitVideo()) {
+    scale = MaxScaleOnDisplay(display, windowed, 100);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  DisarmConnectWatchdog();
+  return scale;
+}
+
+bool ListDisplays(std::vector<host::DisplayInfo>& displays) {
+  displays.clear();
+  SetHints(false, false);
+  ArmConnectWatchdog(ConnectTimeoutMs);
+  const bool open = InitVideo();
+  const int count = open ? SDL_GetNumVideoDisplays() : 0;
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(i, &bounds) != 0) bounds = {};
+    const char* name = SDL_GetDisplayName(i);
+    displays.push_back({name != nullptr ? name : "", bounds.x, bounds.y, bounds.w, bounds.h});
+  }
+  if (open) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  DisarmConnectWatchdog();
+  return count > 0;
+}
+
+}  // namespace sdl

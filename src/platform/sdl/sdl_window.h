@@ -1,0 +1,122 @@
+// sdl_window.h - the SDL host's own parts, and what they share.
+//
+// The host is in five parts, each its own file:
+//   sdl_host.cpp      the contract: the LiveHost, the Display's open and close
+//   sdl_video.cpp     opening and sizing: SDL's video, the displays, the window
+//   sdl_painters.cpp  showing the picture: on the window surface, or through
+//                     a renderer where SDL has no surface (Wayland, the console)
+//   sdl_input.cpp     the keyboard and the window's events, the stop signals
+//   sdl_wait.cpp      the backend: the time, and the wait for the next second
+// and given_window.cpp draws in an X window another program owns.
+#pragma once
+
+#include <cstdint>  // pixel formats
+#include <memory>   // the painter
+#include <vector>   // the list of displays
+
+#include "platform/host/host.h"  // the contract
+
+// SDL's own types, named here; its header is for the host's .cpp files.
+struct SDL_Window;
+struct SDL_Keysym;
+union SDL_Event;
+
+namespace sdl {
+
+// The only picture the driver opens; LargestScale is asked before it is open.
+constexpr int PictureWidth = 640;
+constexpr int PictureHeight = 480;
+
+// Pictures in one window: one for each monitor it covers (a given window).
+constexpr int MostAreas = 16;
+
+// Shows the screen in the window. One of two, chosen by ChoosePainter.
+class Painter {
+ public:
+  virtual ~Painter() = default;
+  // Shows what is still to be shown (Window::pending): all of it when
+  // pending.whole is set. What could not be shown stays pending.
+  virtual void Show() = 0;
+  // The renderer lost its textures (SDL_RENDER_DEVICE_RESET).
+  virtual void Lost() {}
+};
+
+// The open window, and what the host was installed with.
+struct WindowState {
+  host::DisplayOptions options;
+  long long clockOffsetSeconds = 0;
+  // The largest scale that fits frame and all, when the last opening was
+  // refused for the window's frame (0: not even 1); -1 otherwise.
+  int scaleRefusedInFrame = -1;
+
+  SDL_Window* window = nullptr;
+  int pictureWidth = PictureWidth, pictureHeight = PictureHeight;
+  std::unique_ptr<Painter> painter;
+  // What is still to be shown: kept until it has been (a failed lock shows
+  // it the next time); `whole` paints it all again.
+  PendingPicture pending;
+
+  bool ctrlHeld = false;
+  bool quitSent = false;  // one keystroke for a close, however many events say it
+};
+extern WindowState win;
+
+// --- sdl_video.cpp -------------------------------------------------------------
+
+// Standard error, closed to the libraries behind SDL while they connect and
+// set up, and restored: the clock prints nothing.
+int QuietStderr();
+void RestoreStderr(int saved);
+// Sets SDL's hints for a window of the clock's own or a given one.
+void SetHints(bool windowed, bool givenWindow);
+// Opens SDL's video on a display a person can see; false when there is none.
+bool InitVideo();
+// Whether pixels of `format` show every colour of every theme distinct.
+bool ShowsEveryColour(uint32_t format);  // an SDL_PixelFormatEnum
+// Device pixels per unit of the sizes SDL gives for display `index`.
+int PixelsPerPoint(int index);
+// Opens the window of the clock's own for a picture of width x height, as
+// win.options ask; false, with nothing left open, when it cannot be had.
+bool OpenOwnWindow(int width, int height);
+// Which events may wake the clock: the window's own, and keys too in a window
+// of its own.
+enum Listening { WindowEventsOnly, KeysAndWindowEvents };
+void ListenTo(Listening what);
+int LargestScaleOf(bool windowed, int display);
+bool ListDisplays(std::vector<host::DisplayInfo>& displays);
+
+// --- sdl_painters.cpp ----------------------------------------------------------
+
+// The painter for the window: its surface where SDL has one (X11, a given
+// window), else a renderer. nullptr when neither can be had.
+std::unique_ptr<Painter> ChoosePainter(SDL_Window* window);
+// Where the picture lands in `area` (one monitor of a given window, or the
+// whole window), as the options ask.
+Placement PlaceIn(const PixelRect& area);
+
+// --- sdl_input.cpp -------------------------------------------------------------
+
+// Keys that only change what other keys mean, and the system's own keys:
+// held alone they are no keystroke.
+bool IsModifierKey(const SDL_Keysym& key);
+// The character the keyboard buffer would hold for a key press: ASCII, a
+// control code for Ctrl with a letter, 0 for keys that have none.
+char KeystrokeOf(const SDL_Keysym& key);
+// Handles one event; true when the clock must look at it at once.
+bool HandleEvent(const SDL_Event& e);
+// Handles every waiting event and Ctrl's state; true when one matters at once.
+bool HandlePending();
+// Ctrl as the keyboard has it now; true when it changed.
+bool SyncCtrl();
+// The thread that turns a stop signal into an event the wait wakes for.
+void StartStopWaker();
+void StopStopWaker();
+// A run that a signal stopped ends here: the screen closes, then the
+// program dies of the signal.
+void EndIfSignalled();
+
+// --- sdl_wait.cpp --------------------------------------------------------------
+
+host::Backend& Backend();
+
+}  // namespace sdl
