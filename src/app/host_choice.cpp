@@ -11,19 +11,10 @@ namespace {
 class WaylandLiveHost final : public host::LiveHost {
  public:
   void Install(const host::DisplayOptions& options, long long clockOffsetSeconds) const override {
-    InstallWaylandHost({.windowed = options.windowed,
-                        .scale = options.scale,
-                        .display = options.display,
-                        .clockOffsetSeconds = clockOffsetSeconds});
+    InstallWaylandHost(options, clockOffsetSeconds);
   }
   int LargestScale(bool windowed, int display) const override { return WaylandMaxScale(windowed, display); }
-  bool Displays(std::vector<host::DisplayInfo>& displays) const override {
-    std::vector<WaylandOutputInfo> outputs;
-    displays.clear();
-    if (!WaylandOutputs(outputs)) return false;
-    for (const WaylandOutputInfo& o : outputs) displays.push_back({o.name, o.x, o.y, o.width, o.height});
-    return true;
-  }
+  bool Displays(std::vector<host::DisplayInfo>& displays) const override { return WaylandOutputs(displays); }
 };
 
 bool Set(const char* name) {

@@ -482,8 +482,6 @@ uint32_t PixelValueOf(Rgb6 colour, const ChannelMasks& masks) {
          masks.alpha;
 }
 
-namespace {
-
 PixelRect Union(const PixelRect& a, const PixelRect& b) {
   if (a.width <= 0 || a.height <= 0) return b;
   if (b.width <= 0 || b.height <= 0) return a;
@@ -491,8 +489,6 @@ PixelRect Union(const PixelRect& a, const PixelRect& b) {
   const int x2 = std::max(a.x + a.width, b.x + b.width), y2 = std::max(a.y + a.height, b.y + b.height);
   return {x1, y1, x2 - x1, y2 - y1};
 }
-
-}  // namespace
 
 PixelRect AreaToPaint(PendingPicture& pending, const ChannelMasks& masks, uint32_t values[16]) {
   for (int c = 0; c < 16; ++c) values[c] = PixelValueOf(ShownColour(c), masks);

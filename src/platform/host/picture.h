@@ -41,6 +41,10 @@ struct PixelRect {  // half-open: x .. x + width - 1
   int x, y, width, height;
 };
 
+// The smallest rectangle that holds both; an empty one (no width or no
+// height) adds nothing.
+PixelRect Union(const PixelRect& a, const PixelRect& b);
+
 // Where the picture lands in a target: its scale and its top-left corner,
 // which is negative when the picture is larger than the target. Scale 0 is
 // a picture scaled to width x height target pixels: down where scale 1 does

@@ -21,11 +21,11 @@
 #include <ctime>      // clock_gettime
 #include <string>     // output names
 
-#include "platform/graph/graph_host.h"      // ScreenPixels, ShownColour, TakeDamage
-#include "platform/host/host.h"             // Backend, Display, PushKeystroke, SetCtrlHeld, Halt
-#include "platform/host/picture.h"          // placement, painting into the buffers
-#include "platform/host/stop_signals.h"     // the pipe a stop signal wakes, the connect watchdog
-#include "platform/wayland/wayland_keys.h"  // KeystrokeOfKey
+#include "platform/graph/graph_host.h"   // ScreenPixels, ShownColour, TakeDamage
+#include "platform/host/host.h"          // Backend, Display, PushKeystroke, SetCtrlHeld, Halt
+#include "platform/host/keys.h"          // which keys end the clock
+#include "platform/host/picture.h"       // placement, painting into the buffers
+#include "platform/host/stop_signals.h"  // the pipe a stop signal wakes, the connect watchdog
 
 namespace {
 
@@ -92,7 +92,8 @@ struct Connection {
 };
 
 struct Window {
-  WaylandHostOptions options;
+  host::DisplayOptions options;
+  long long clockOffsetSeconds = 0;
   int pictureWidth = PictureWidth, pictureHeight = PictureHeight;
 
   wl_surface* surface = nullptr;
@@ -119,9 +120,8 @@ struct Window {
   int bufferScale = 1;  // what wl_surface.set_buffer_scale was last given
   Placement at{};
   bool reshow = true;
-  bool mustShow = true;    // the whole picture is to be shown again (new size, new colours)
+  PendingPicture pending;  // drawn and not yet shown
   bool throttled = false;  // frames follow each other: each waits for the last to be shown
-  uint32_t values[16]{};
 
   xkb_context* xkb = nullptr;
   xkb_keymap* keymap = nullptr;
@@ -261,13 +261,23 @@ void KeyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {
   SyncCtrl();
 }
 
+// The character a keystroke leaves in the keyboard buffer: ASCII, Ctrl
+// with a letter its control code whatever the layout (Ctrl+C is 3), 0 for a
+// key with no character (an arrow, F1).
+char CharacterOf(xkb_keysym_t keysym, uint32_t utf32, bool ctrlHeld) {
+  if (ctrlHeld && keysym >= XKB_KEY_a && keysym <= XKB_KEY_z)
+    return static_cast<char>(keysym - XKB_KEY_a + 1);
+  if (ctrlHeld && keysym >= XKB_KEY_A && keysym <= XKB_KEY_Z)
+    return static_cast<char>(keysym - XKB_KEY_A + 1);
+  return utf32 > 0 && utf32 < 128 ? static_cast<char>(utf32) : '\0';
+}
+
 void Key(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
   if (state != WL_KEYBOARD_KEY_STATE_PRESSED || win.keyState == nullptr) return;
   const xkb_keycode_t code = key + 8;  // evdev codes, as xkb counts them
-  const int keystroke = KeystrokeOfKey(xkb_state_key_get_one_sym(win.keyState, code),
-                                       xkb_state_key_get_utf32(win.keyState, code), win.ctrlHeld);
-  if (keystroke < 0) return;
-  PushKeystroke(static_cast<char>(keystroke));
+  const xkb_keysym_t keysym = xkb_state_key_get_one_sym(win.keyState, code);
+  if (!EndsClock(KeysymKind(keysym))) return;
+  PushKeystroke(CharacterOf(keysym, xkb_state_key_get_utf32(win.keyState, code), win.ctrlHeld));
   win.inputArrived = true;
 }
 
@@ -486,14 +496,6 @@ bool MakeBuffer(Buffer& b, int width, int height) {
 
 // --- Showing the screen -------------------------------------------------------
 
-PixelRect Union(const PixelRect& a, const PixelRect& b) {
-  if (a.width <= 0 || a.height <= 0) return b;
-  if (b.width <= 0 || b.height <= 0) return a;
-  const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
-  const int right = std::max(a.x + a.width, b.x + b.width), bottom = std::max(a.y + a.height, b.y + b.height);
-  return {left, top, right - left, bottom - top};
-}
-
 // The output the surface is on: full screen the one asked for; a window
 // the first it has entered, else the one asked for.
 const Output* ShownOn() {
@@ -538,6 +540,9 @@ void DeviceSize(int& width, int& height, int& bufferScale) {
 // transparent.
 constexpr uint32_t Opaque = 0xFF000000;
 
+// XRGB pixels, their unused byte set.
+constexpr ChannelMasks PixelMasks{0xFF0000, 0x00FF00, 0x0000FF, Opaque};
+
 // Sets the unused byte in a rectangle that the scaled-down picture was
 // mixed into through the colour masks alone.
 void MakeOpaque(const Buffer& b, const PixelRect& r) {
@@ -545,20 +550,6 @@ void MakeOpaque(const Buffer& b, const PixelRect& r) {
     uint32_t* row = reinterpret_cast<uint32_t*>(b.pixels + static_cast<size_t>(y) * b.width * 4);
     for (int x = r.x; x < r.x + r.width; ++x) row[x] |= Opaque;
   }
-}
-
-// The pixel values of colours 0-15 as they show now; true when any differs
-// from what the buffers were painted with.
-bool Recolour() {
-  uint32_t values[16];
-  for (int c = 0; c < 16; ++c) {
-    const Rgb6 rgb = ShownColour(c);
-    values[c] = Opaque | uint32_t{Intensity8(rgb.red)} << 16 | uint32_t{Intensity8(rgb.green)} << 8 |
-                Intensity8(rgb.blue);
-  }
-  const bool changed = !std::equal(values, values + 16, win.values);
-  std::copy(values, values + 16, win.values);
-  return changed;
 }
 
 void FrameDone(void*, wl_callback* callback, uint32_t) {
@@ -596,20 +587,20 @@ void Present() {
     if (win.viewport != nullptr)
       wp_viewport_set_destination(win.viewport, win.logicalWidth, win.logicalHeight);
     win.reshow = false;
-    win.mustShow = true;
+    win.pending.whole = true;
   }
   const int free = !win.buffers[0].busy ? 0 : !win.buffers[1].busy ? 1 : -1;
   if (free < 0) return;
   Buffer* b = &win.buffers[free];
   Buffer& other = win.buffers[1 - free];
 
-  const Damage damage = TakeDamage();
-  if (Recolour()) {
+  uint32_t values[16];
+  const PixelRect changed = AreaToPaint(win.pending, PixelMasks, values);
+  if (changed.width <= 0 || changed.height <= 0) return;
+  // New colours (or the first showing): each buffer is painted whole.
+  if (!std::equal(values, values + 16, win.pending.shownValues)) {
     for (Buffer& each : win.buffers) each.whole = true;
-    win.mustShow = true;
   }
-  const PixelRect changed{damage.x, damage.y, damage.width, damage.height};
-  if (!win.mustShow && (changed.width <= 0 || changed.height <= 0)) return;
   if (!other.whole) other.stale = Union(other.stale, changed);
 
   const PixelTarget target{b->pixels, b->width, b->height, b->width * 4, 4, 0xFF0000, 0x00FF00, 0x0000FF};
@@ -617,11 +608,11 @@ void Present() {
   if (b->whole) {
     std::fill_n(reinterpret_cast<uint32_t*>(b->pixels), static_cast<size_t>(b->width) * b->height, Opaque);
     PaintPicture(target, win.at, ScreenPixels(), ScreenWidth(), ScreenHeight(),
-                 {0, 0, win.pictureWidth, win.pictureHeight}, win.values);
+                 {0, 0, win.pictureWidth, win.pictureHeight}, values);
     painted = {0, 0, b->width, b->height};
   } else {
     painted = PaintPicture(target, win.at, ScreenPixels(), ScreenWidth(), ScreenHeight(),
-                           Union(b->stale, changed), win.values);
+                           Union(b->stale, changed), values);
   }
   if (win.at.scale == 0) MakeOpaque(*b, painted);
   b->whole = false;
@@ -636,7 +627,7 @@ void Present() {
   }
   wl_surface_commit(win.surface);
   b->busy = true;
-  win.mustShow = false;
+  MarkShown(win.pending, values);
 }
 
 // --- The surface and its roles ---------------------------------------------------
@@ -746,7 +737,7 @@ timespec WallClock() {
 }
 
 LocalTime LocalTimeAt(const timespec& now) {
-  return LocalTimeFromEpoch(now.tv_sec + win.options.clockOffsetSeconds, now.tv_nsec);
+  return LocalTimeFromEpoch(now.tv_sec + win.clockOffsetSeconds, now.tv_nsec);
 }
 
 int MsUntilChange(const LocalTime& last) {
@@ -858,9 +849,11 @@ void DestroyWindow() {
   if (win.keyState != nullptr) xkb_state_unref(win.keyState);
   if (win.keymap != nullptr) xkb_keymap_unref(win.keymap);
   if (win.xkb != nullptr) xkb_context_unref(win.xkb);
-  const WaylandHostOptions options = win.options;
+  const host::DisplayOptions options = win.options;
+  const long long offset = win.clockOffsetSeconds;
   win = Window{};
   win.options = options;
+  win.clockOffsetSeconds = offset;
 }
 
 // The role of the surface: a toplevel of xdg-shell, full screen on the
@@ -1012,8 +1005,9 @@ bool WaylandDrawsFrames() { return wl.decorationManager != nullptr; }
 
 void WaylandDisconnect() { Disconnect(); }
 
-void InstallWaylandHost(const WaylandHostOptions& options) {
+void InstallWaylandHost(const host::DisplayOptions& options, long long clockOffsetSeconds) {
   win.options = options;
+  win.clockOffsetSeconds = clockOffsetSeconds;
   SetDisplay(&waylandDisplay);
   SetBackend(&backend);
 }
@@ -1023,7 +1017,7 @@ int WaylandMaxScale(bool windowed, int display) {
   return MaxScaleOn(display, windowed, 100);
 }
 
-bool WaylandOutputs(std::vector<WaylandOutputInfo>& outputs) {
+bool WaylandOutputs(std::vector<host::DisplayInfo>& outputs) {
   outputs.clear();
   if (!WaylandConnect()) return false;
   for (int i = 0; i < wl.outputCount; ++i) {

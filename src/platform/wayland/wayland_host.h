@@ -16,16 +16,9 @@
 // run with exit code 1. Prints nothing, whatever happens.
 #pragma once
 
-#include <string>  // output names
 #include <vector>  // the list of outputs
 
-struct WaylandHostOptions {
-  bool windowed = false;  // a resizable window instead of full screen
-  int scale = 0;          // whole-number scale in device pixels; 0 picks the largest that fits
-  int display = 0;        // the output, in WaylandOutputs' order
-  // Whole seconds added to the system clock (another moment, run on from).
-  long long clockOffsetSeconds = 0;
-};
+#include "platform/host/host.h"  // DisplayOptions, DisplayInfo
 
 // Connects to the compositor that WAYLAND_DISPLAY names (or wayland-0) and
 // keeps the connection for the run: true when it answers within 10 seconds
@@ -42,20 +35,17 @@ void WaylandDisconnect();
 // Makes the compositor the display and the keyboard of the next InitGraph,
 // which fails (exit 1) when it cannot be reached, `display` is no output, or
 // `scale` is larger than WaylandMaxScale allows.
-void InstallWaylandHost(const WaylandHostOptions& options);
+// `scale` and `display` count device pixels and outputs (WaylandOutputs'
+// order); the clock runs `clockOffsetSeconds` ahead of the local clock. A
+// given window is no Wayland surface: the host never takes one.
+void InstallWaylandHost(const host::DisplayOptions& options, long long clockOffsetSeconds);
 
 // The largest scale output `display` allows for the 640 x 480 picture,
 // full screen or in a window: 0 when even 1 does not fit, -1 when there is
 // no such output or no compositor.
 int WaylandMaxScale(bool windowed, int display);
 
-// One output: its name and where it lies in the compositor's space, in
-// logical pixels.
-struct WaylandOutputInfo {
-  std::string name;
-  int x, y, width, height;
-};
-
-// Every output, in the order the compositor announced them; false when no
-// compositor answers.
-bool WaylandOutputs(std::vector<WaylandOutputInfo>& outputs);
+// Every output (its name, and where it lies in the compositor's space in
+// logical pixels), in the order the compositor announced them; false when
+// no compositor answers.
+bool WaylandOutputs(std::vector<host::DisplayInfo>& outputs);
