@@ -45,5 +45,8 @@ std::vector<uint8_t> BuildImage(std::string_view name, uint16_t kind, const std:
 struct DriverMode {
   uint16_t width, height, xAspect, yAspect, colours;
 };
+// The one mode the clock opens, the VGA's VGAHi: 640 x 480 square pixels in
+// 16 colours. The built-in driver holds it; the hosts fit its picture.
+constexpr DriverMode VgaHiMode{640, 480, 10000, 10000, 16};
 std::vector<uint8_t> BuildDriverImage(const DriverMode& mode);
 bool ParseDriverPayload(const ImageView& image, DriverMode& out);

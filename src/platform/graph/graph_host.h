@@ -5,7 +5,13 @@
 // reads the screen's memory and colours back, and checks its guard zones.
 #pragma once
 
-#include "platform/graph/graph.h"  // the library itself
+#include "platform/formats/bgi_image.h"  // VgaHiMode
+#include "platform/graph/graph.h"        // the library itself
+
+// The size of the clock's picture, the screen it opens: what a host fits
+// into its window before the screen is open.
+constexpr int PictureWidth = VgaHiMode.width;
+constexpr int PictureHeight = VgaHiMode.height;
 
 struct Rgb6 {  // one VGA colour register: 6-bit intensities
   uint8_t red, green, blue;

@@ -56,7 +56,7 @@ constexpr size_t FillStackSpans = 1024;
 struct State {
   bool open = false;
   int16_t result = grOk;
-  DriverMode mode{640, 480, 10000, 10000, 16};
+  DriverMode mode = VgaHiMode;
   int width = 0, height = 0;
 
   // Screen memory with guard zones: memory[Guard .. Guard + width*height).

@@ -154,7 +154,7 @@ class MemoryLive final : public LiveHost {
   // and fit the 640 x 480 picture: FitScale.
   int LargestScale(bool /*windowed*/, int display) const override {
     if (display != 0) return -1;
-    return FitScale(memory.displayWidth, memory.displayHeight, 640, 480);
+    return FitScale(memory.displayWidth, memory.displayHeight, PictureWidth, PictureHeight);
   }
   // Every monitor, the primary first.
   bool Displays(std::vector<DisplayInfo>& displays) const override {

@@ -14,7 +14,8 @@
 #include <memory>   // the painter
 #include <vector>   // the list of displays
 
-#include "platform/host/host.h"  // the contract
+#include "platform/graph/graph_host.h"  // PictureWidth, PictureHeight: what LargestScale fits
+#include "platform/host/host.h"         // the contract
 
 // SDL's own types, named here; its header is for the host's .cpp files.
 struct SDL_Window;
@@ -22,10 +23,6 @@ struct SDL_Keysym;
 union SDL_Event;
 
 namespace sdl {
-
-// The only picture the driver opens; LargestScale is asked before it is open.
-constexpr int PictureWidth = 640;
-constexpr int PictureHeight = 480;
 
 // Pictures in one window: one for each monitor it covers (a given window).
 constexpr int MostAreas = 16;

@@ -29,8 +29,6 @@
 
 namespace {
 
-constexpr int PictureWidth = 640;
-constexpr int PictureHeight = 480;
 // A window "fits comfortably" within this share of its output, and may be
 // made smaller than the picture, but not so small that the dial is lost.
 constexpr int ComfortPercent = 90;

@@ -145,7 +145,7 @@ void InstallWebHost(const WebHostOptions& given) {
 int WebLargestScale() {
   int width = 0, height = 0;
   deskclock_canvas_size(&width, &height);
-  return FitScale(width, height, 640, 480);
+  return FitScale(width, height, PictureWidth, PictureHeight);
 }
 
 std::string WebPageQuery() {
