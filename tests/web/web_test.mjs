@@ -8,7 +8,7 @@
 // BROWSER is chromium or firefox; each GROUP starts the browser once:
 //   ratio1   the four themes at device-pixel ratio 1 (canvas and screen),
 //            a 320 x 240 viewport, a resize, bad options in the address
-//   ratio2   the four themes at ratio 2
+//   ratio2   the four themes at ratio 2, one at ratio 1.5
 //   keys     Ctrl held, a key that stops and one that starts a fresh clock,
 //            the page hidden and shown again
 //   zones    the browser's own clock in Asia/Kathmandu, and America/New_York
@@ -67,6 +67,12 @@ async function open(page, server, options, zone = 'UTC', themes = [options.theme
 // the painter puts it in the viewport, black around it).
 async function showsNow(page, at, from, theme, what, {screen = true, zone = 'UTC'} = {}) {
   const canvas = await readCanvas(page);
+  // One pixel of the canvas is one of the screen: it covers the viewport,
+  // or holds just the picture at a whole scale.
+  const [width, height] = await page.evaluate(() => [innerWidth * devicePixelRatio, innerHeight * devicePixelRatio]);
+  const whole = canvas !== null && canvas.width % 640 === 0 && canvas.width * 3 === canvas.height * 4;
+  check(canvas !== null && ((canvas.width === width && canvas.height === height) || whole),
+      `${what}: the canvas is in device pixels (${canvas?.width} x ${canvas?.height} in ${width} x ${height})`);
   check(canvas !== null && native.shows(canvas, momentsSince(at, zone, from, canvas), [theme]) !== null,
       `${what}: the canvas is the snapshot (${canvas?.width} x ${canvas?.height})`);
   if (!screen) return;
@@ -121,7 +127,19 @@ async function refused(page, server, option, value, otherArguments, zone) {
 }
 
 async function ratio2(browser, server) {
-  return (await themes(browser, server, 2)).problems;
+  const {problems} = await themes(browser, server, 2);
+  await browser.close();
+  // A ratio between whole numbers: the picture still one device pixel a
+  // pixel, at the whole scale that fits (1 here), not stretched by the
+  // browser.
+  const between = await launch(browserName, {ratio: 1.5});
+  const {page, problems: more} = await watchedPage(between, server.origin);
+  await setViewport(page, browserName, 1.5, 700, 500);
+  const from = Date.now();
+  await open(page, server, {theme: 'grey', at: Start});
+  await showsNow(page, Start, from, 'grey', 'ratio 1.5, grey');
+  await between.close();
+  return [...problems, ...more];
 }
 
 // The theme a picture of the clock started at `at`, `from`, shows, or null.
@@ -157,9 +175,13 @@ async function keys(browser, server) {
     await page.keyboard.up('Control');
   }
   const stepped = await themeShown(page, Start, from);
-  await sleep(1100);
-  const stays = await themeShown(page, Start, from);
-  check(stepped !== null && stepped !== 'blue' && stays === stepped, `Ctrl released: the theme stays (${stepped}, ${stays})`);
+  const after = [];
+  for (let i = 0; i < 5; ++i) {
+    await sleep(200);
+    after.push(await themeShown(page, Start, from));
+  }
+  check(stepped !== null && stepped !== 'blue' && after.every((theme) => theme === stepped),
+      `Ctrl released: the theme stays (${stepped}, then ${after})`);
 
   // Any other key stops the clock: the picture stands and one line more says
   // so; a key, or a click, then starts a fresh clock in the address's theme.
@@ -210,12 +232,13 @@ async function zoneNow(browser, server, zone) {
   await page.goto(server.url);
   // The local time a second either side of the moment the canvas was read.
   const near = (canvas) => [-1, 0, 1].map((s) => localText((canvas.t0 + canvas.t1) / 2 + s * 1000, zone));
-  const seen = await until(`${zone}: the clock at the local time`, async () => {
+  let seen = null;
+  await until(`${zone}: the clock at the local time`, async () => {
     const canvas = await readCanvas(page);
-    return canvas && native.shows(canvas, near(canvas), ['red']);
-  }).catch((error) => error.message);
-  check(seen?.at !== undefined, `${zone}: the hands show the local time (${localText(Date.now(), zone)}; ${
-    seen?.at ?? seen})`);
+    seen = canvas && native.shows(canvas, near(canvas), ['red']);
+    return seen;
+  }).catch(() => {});
+  check(seen !== null, `${zone}: the hands show the local time (${localText(Date.now(), zone)}; seen ${seen?.at})`);
   await page.close();
   return problems;
 }
@@ -283,7 +306,9 @@ const Groups = {ratio1, ratio2, keys, zones, offline};
 if (!(group in Groups)) throw new Error(`no group ${group}: one of ${Object.keys(Groups)}`);
 
 const server = await serve(site);
-const browser = await launch(browserName, {ratio: group === 'ratio2' ? 2 : 1});
+// The zones group starts in Kathmandu (UTC+05:45), the others in UTC.
+const browser = await launch(browserName, {ratio: group === 'ratio2' ? 2 : 1,
+  zone: group === 'zones' ? 'Asia/Kathmandu' : 'UTC'});
 let problems = [];
 try {
   problems = await Groups[group](browser, server);
