@@ -64,9 +64,22 @@ TEST(PageOptionsTest, GoodQueriesGiveTheirValues) {
       EXPECT_EQ(options.at, c.at);
     }
   }
-  PageOptions options;
-  ASSERT_EQ(ReadPageOptions("?at=2025-06-21+10:08:36", 4, options), "");
-  EXPECT_EQ(options.atEpochSeconds, 1750500516);
+  // The moment in the zone, past 2038 too (the web build's C library would
+  // stop there: it asks the browser).
+  const struct {
+    const char* query;
+    long long epoch;
+  } moments[] = {
+      {"?at=2025-06-21+10:08:36", 1750500516},
+      {"?at=2040-06-01+12:00:00", 2222164800},
+      {"?at=9999-12-31+23:59:59", 253402300799},
+  };
+  for (const auto& m : moments) {
+    SCOPED_TRACE(m.query);
+    PageOptions options;
+    ASSERT_EQ(ReadPageOptions(m.query, 4, options), "");
+    EXPECT_EQ(options.atEpochSeconds, m.epoch);
+  }
 }
 
 // Each value is refused in the command line's words, the option named as the

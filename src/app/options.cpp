@@ -1,11 +1,11 @@
 #include "app/options.h"
 
 #include <algorithm>  // min, max
-#include <ctime>      // mktime, localtime_r
 
-#include "app/quote.h"        // Quoted
-#include "common/calendar.h"  // MakeLocalTime
-#include "themes/themes.h"    // ThemeNamed, ThemeNames
+#include "app/quote.h"                 // Quoted
+#include "common/calendar.h"           // MakeLocalTime
+#include "platform/host/local_zone.h"  // ZoneMomentOf
+#include "themes/themes.h"             // ThemeNamed, ThemeNames
 
 namespace {
 
@@ -80,23 +80,8 @@ std::string ReadMoment(std::string_view name, const std::string& text, LocalTime
 
 std::string MomentInLocalZone(std::string_view name, const std::string& text, const LocalTime& t,
                               long long& seconds) {
-  std::tm fields{};
-  fields.tm_year = t.year - 1900;
-  fields.tm_mon = t.month - 1;
-  fields.tm_mday = t.day;
-  fields.tm_hour = t.hour;
-  fields.tm_min = t.minute;
-  fields.tm_sec = t.second;
-  fields.tm_isdst = -1;
-  const std::time_t epoch = std::mktime(&fields);
-  // mktime moves a skipped moment on, and its error value is a moment too:
-  // the way back to local time tells both apart from a real answer.
-  std::tm back{};
-  if (localtime_r(&epoch, &back) == nullptr || back.tm_year + 1900 != t.year || back.tm_mon + 1 != t.month ||
-      back.tm_mday != t.day || back.tm_hour != t.hour || back.tm_min != t.minute || back.tm_sec != t.second) {
+  if (!ZoneMomentOf(t, seconds))
     return Named(name, text + ": the moment does not exist in the local time zone");
-  }
-  seconds = static_cast<long long>(epoch);
   return "";
 }
 

@@ -3,10 +3,11 @@
 #include <algorithm>  // std::min, std::max
 #include <cerrno>     // EINTR
 #include <cstdlib>    // std::exit
-#include <ctime>      // clock_gettime, localtime_r, nanosleep, tzset
+#include <ctime>      // clock_gettime, nanosleep
 #include <utility>    // std::move
 
-#include "platform/host/host.h"  // Backend
+#include "platform/host/host.h"        // Backend
+#include "platform/host/local_zone.h"  // ZoneFieldsOf
 
 namespace {
 
@@ -45,26 +46,14 @@ bool SameTimeOfDay(const LocalTime& a, const LocalTime& b) {
 }  // namespace
 
 LocalTime LocalTimeFromEpoch(long long seconds, long nanoseconds) {
-  // localtime_r reads the zone once and keeps it; tzset reads it again when
-  // it changed (with TZ unset, one stat of /etc/localtime), so that a clock
-  // left running follows a new zone within the second. Once a second is
-  // plenty, and costs nothing between readings.
-  static long long zoneCheckedAt = 0;
-  static bool zoneChecked = false;
-  if (!zoneChecked || seconds != zoneCheckedAt) {
-    tzset();
-    zoneChecked = true;
-    zoneCheckedAt = seconds;
-  }
-  const auto t = static_cast<time_t>(seconds);
-  tm local{};
-  localtime_r(&t, &local);
+  LocalTime local{};
   // The services hand the year on in 16 bits: past the last moment that
-  // fits, the clock stays on it rather than wrap to year 0. (Only --at and
-  // some fifty thousand years of running reach it.)
-  if (local.tm_year + 1900 > LastYear) return LastMoment;
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday,
-          local.tm_hour,        local.tm_min,     local.tm_sec,  static_cast<int>(nanoseconds / 10000000)};
+  // fits (or past what the zone counts), the clock stays on it rather than
+  // wrap to year 0. (Only --at and some fifty thousand years of running
+  // reach it.)
+  if (!ZoneFieldsOf(seconds, local) || local.year > LastYear) return LastMoment;
+  local.hundredths = static_cast<int>(nanoseconds / 10000000);
+  return local;
 }
 
 namespace {

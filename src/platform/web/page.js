@@ -234,6 +234,13 @@ var DeskclockPage = (function () {
 
   // --- The text alternative, updated each minute ---------------------------
   let labelMinute = -1;
+  // Set field by field: Date.UTC takes years 0-99 as 1900-1999.
+  function utcDate(year, month, day, hour, minute) {
+    const date = new Date(0);
+    date.setUTCFullYear(year, month - 1, day);
+    date.setUTCHours(hour, minute, 0, 0);
+    return date;
+  }
   const two = function (n) { return (n < 10 ? '0' : '') + n; };
   function shown(year, month, day, dayOfWeek, hour, minute, second) {
     hooks.shown = String(year).padStart(4, '0') + '-' + two(month) + '-' + two(day) + ' ' + two(hour) + ':' +
@@ -247,7 +254,7 @@ var DeskclockPage = (function () {
       text = new Intl.DateTimeFormat(undefined, {
         weekday: 'long', year: 'numeric', month: 'long', day: 'numeric', hour: 'numeric', minute: '2-digit',
         timeZone: 'UTC',
-      }).format(new Date(Date.UTC(year, month - 1, day, hour, minute)));
+      }).format(utcDate(year, month, day, hour, minute));
     } catch (ignored) {
       text = hooks.shown.slice(0, 16);
     }

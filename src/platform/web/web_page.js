@@ -30,6 +30,27 @@ mergeInto(LibraryManager.library, {
     return text;
   },
   deskclock_show_problem: function (line) { DeskclockPage.problem(UTF8ToString(line)); },
+  // The local zone: Date counts milliseconds in a double, where the C
+  // library's 32-bit seconds end in January 2038.
+  deskclock_zone_fields: function (seconds, fields) {
+    const date = new Date(seconds * 1000);
+    if (isNaN(date.getTime())) return 0;
+    const values = [date.getFullYear(), date.getMonth() + 1, date.getDate(), date.getDay(), date.getHours(),
+                    date.getMinutes(), date.getSeconds()];
+    for (let i = 0; i < 7; ++i) HEAP32[(fields >> 2) + i] = values[i];
+    return 1;
+  },
+  deskclock_zone_moment: function (year, month, day, hour, minute, second) {
+    // Set field by field: Date's constructor takes years 0-99 as 1900-1999.
+    const date = new Date(2000, 0, 1, 0, 0, 0, 0);
+    date.setFullYear(year, month - 1, day);
+    date.setHours(hour, minute, second, 0);
+    // A time the clocks skipped comes back moved on: the zone has no such moment.
+    if (isNaN(date.getTime()) || date.getFullYear() !== year || date.getMonth() !== month - 1 ||
+        date.getDate() !== day || date.getHours() !== hour || date.getMinutes() !== minute ||
+        date.getSeconds() !== second) return NaN;
+    return Math.floor(date.getTime() / 1000);
+  },
   deskclock_shown: function (year, month, day, dayOfWeek, hour, minute, second) {
     DeskclockPage.shown(year, month, day, dayOfWeek, hour, minute, second);
   },
