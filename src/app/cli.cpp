@@ -151,6 +151,21 @@ int BadUsage(std::ostream& err, const std::string& problem) {
   return ExitBadUsage;
 }
 
+// A person at a terminal is told why nothing showed, and what to do;
+// scripts and screen savers, whose standard error is no terminal, rely on
+// exit status 1 alone and hear nothing, as before.
+void TellNoDisplay(const LiveHost& host, std::ostream& err) {
+  if (!StandardErrorIsTerminal()) return;
+  const std::string tried = host.NoDisplayTried();
+  if (tried.empty()) return;
+  constexpr std::string_view Lead = "no display: ";
+  constexpr std::string_view Advice = "; run it in a desktop session, or see --snapshot";
+  const size_t room =
+      MessageBytes - 1 - std::char_traits<char>::length(ProgramName) - 2 - Lead.size() - Advice.size();
+  Report(err, std::string(Lead) + OneLine(tried, room) + std::string(Advice));
+  err.flush();
+}
+
 // Help and the version go to standard output; when they cannot be written
 // (a full disk, a closed pipe) that is a failure, as it is for GNU programs.
 int Print(std::ostream& out, std::ostream& err, const std::string& text) {
@@ -354,11 +369,14 @@ std::string Printable(const std::string& name) {
 }
 
 // One line a display: its number, size and place on the desktop as X
-// geometry (WIDTHxHEIGHT+X+Y), and its name. Exit code 1, printing nothing,
-// when the host has no display to list, as for a live run without one.
+// geometry (WIDTHxHEIGHT+X+Y), and its name. Exit code 1 when the host has
+// no display to list, as for a live run without one.
 int ListDisplays(const LiveHost& host, std::ostream& out, std::ostream& err) {
   std::vector<DisplayInfo> displays;
-  if (!host.Displays(displays)) return 1;
+  if (!host.Displays(displays)) {
+    TellNoDisplay(host, err);
+    return 1;
+  }
   std::string text;
   auto offset = [](int v) { return (v < 0 ? "" : "+") + std::to_string(v); };
   for (size_t i = 0; i < displays.size(); ++i) {
@@ -447,6 +465,7 @@ int RunCommandLine(const CommandLine& command, const LiveHost& host, std::ostrea
   // after InitGraph returned); a reason the user can mend is told here.
   SetHaltCodeFilter([&host, &command, &err](int code) {
     const int largest = code == 1 ? host.ScaleRefusedInFrame() : -1;
+    if (code == 1 && largest < 0) TellNoDisplay(host, err);
     if (largest < 0) return code;
     ReportScaleRefusedInFrame(err, command.screen.scale, largest);
     return ExitBadUsage;

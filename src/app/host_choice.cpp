@@ -57,6 +57,9 @@ class ChosenLiveHost final : public host::LiveHost {
   int ScaleRefusedInFrame() const override {
     return installed != nullptr ? installed->ScaleRefusedInFrame() : -1;
   }
+  std::string NoDisplayTried() const override {
+    return (installed != nullptr ? *installed : Chosen()).NoDisplayTried();
+  }
 
  private:
   const host::LiveHost& Chosen() const {

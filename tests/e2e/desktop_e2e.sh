@@ -7,6 +7,8 @@
 #                file) shows within 1.5 s: hands, day and date
 #   past_9999    a clock that reaches the end of 9999 runs on, and a key
 #                still ends it
+#   no_display   no display answers: at a terminal one line says what was
+#                tried and what to do; elsewhere exit 1 says it alone
 # Exit 0: passed, 1: failed, 77: skipped (no Xvfb, xdotool, xwd, convert,
 # time zone data, or no private mount namespace).
 set -u
@@ -86,6 +88,34 @@ case "$name" in
     [ -s "$work/rc" ] && fail "the clock ended by itself with $(cat "$work/rc")"
     echo "the clock runs on past 9999-12-31 23:59:59"
     end_clock
+    ;;
+
+  no_display)
+    # A display nobody answers on, no compositor, no console graphics here.
+    n=29
+    while [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    need script
+    mkdir -m 700 "$work/runtime"
+    : >"$work/no-input"
+    quiet_env=(env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=":$n" XDG_RUNTIME_DIR="$work/runtime")
+    tried="X11 (DISPLAY=:$n) did not answer, there is no Wayland compositor and no console graphics (KMS)"
+    expected="deskclock: no display: $tried; run it in a desktop session, or see --snapshot"
+    # At a terminal (a pty of script's): one line that says what was tried
+    # and what to do, and still exit status 1; --list-displays alike.
+    for args in "" "--list-displays" "--window --scale 2"; do
+      rc=0
+      script -qec "${quiet_env[*]} '$clock' $args" "$work/typescript" >"$work/tty" <"$work/no-input" 2>&1 || rc=$?
+      said=$(tr -d '\r' <"$work/tty")
+      [ "$rc" = 1 ] || fail "deskclock $args at a terminal: exit $rc, not 1 ($said)"
+      [ "$said" = "$expected" ] || fail "deskclock $args at a terminal said: '$said'"
+    done
+    echo "at a terminal: $expected"
+    # Elsewhere (a script, a saver) it stays silent.
+    rc=0
+    "${quiet_env[@]}" "$clock" >"$work/out" 2>"$work/err" || rc=$?
+    [ "$rc" = 1 ] || fail "with no terminal: exit $rc, not 1"
+    [ -s "$work/out" ] || [ -s "$work/err" ] && fail "with no terminal it said: $(cat "$work/out" "$work/err")"
+    echo "with no terminal: exit 1, silently"
     ;;
 
   *) fail "no such case: $name" ;;

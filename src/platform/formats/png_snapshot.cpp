@@ -147,6 +147,8 @@ bool WritePngToStandardOutput(const IndexedImage& image, std::string& error) {
 
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 bool ReadPngSnapshot(const std::string& path, IndexedImage& image, std::string& error) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {

@@ -33,6 +33,8 @@ bool WritePngToStandardOutput(const IndexedImage& image, std::string& error);
 
 // Whether standard output is a terminal, which a picture has no place on.
 bool StandardOutputIsTerminal();
+// Whether standard error is one: a person reads it, not a script or a saver.
+bool StandardErrorIsTerminal();
 
 // Reads a palette PNG of at most 16 colours back into a picture.
 bool ReadPngSnapshot(const std::string& path, IndexedImage& image, std::string& error);

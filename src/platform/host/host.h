@@ -130,6 +130,11 @@ class LiveHost {
   // the largest scale that fits frame and all (0: not even 1). -1 when the
   // opening failed for any other reason, or did not fail.
   virtual int ScaleRefusedInFrame() const { return -1; }
+  // After an opening (or LargestScale, or Displays) found no display at
+  // all: what was tried, as one clause for a person at a terminal, such as
+  // "X11 (DISPLAY=:29) did not answer and there is no Wayland compositor".
+  // "" when the failure was another, or there was none.
+  virtual std::string NoDisplayTried() const { return ""; }
 };
 
 }  // namespace host

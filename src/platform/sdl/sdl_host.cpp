@@ -68,6 +68,7 @@ class SdlLiveHost final : public host::LiveHost {
   int LargestScale(bool windowed, int display) const override { return LargestScaleOf(windowed, display); }
   bool Displays(std::vector<host::DisplayInfo>& displays) const override { return ListDisplays(displays); }
   int ScaleRefusedInFrame() const override { return win.scaleRefusedInFrame; }
+  std::string NoDisplayTried() const override { return win.noDisplay ? DescribeNoDisplay() : ""; }
 };
 
 const SdlLiveHost liveHost;

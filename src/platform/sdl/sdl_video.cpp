@@ -6,7 +6,7 @@
 #include <algorithm>  // std::min, std::max, std::clamp
 #include <cstdlib>    // setenv: Xlib's compose table and locale
 #include <cstring>    // strcmp of driver names
-#include <string>     // the user's LC_ALL, kept while SDL opens its input method
+#include <string>     // the user's LC_ALL, kept while SDL opens its input method; what was tried
 
 #include "platform/host/stop_signals.h"  // the connect watchdog
 #include "platform/sdl/sdl_window.h"     // the host's parts
@@ -99,6 +99,7 @@ bool InitVideo() {
   } else {
     unsetenv("LC_ALL");
   }
+  win.noDisplay = !ok;
   if (!ok) return false;
 
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -107,9 +108,36 @@ bool InitVideo() {
                          std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "evdev") == 0;
   if (invisible && (asked == nullptr || driver == nullptr || std::strcmp(asked, driver) != 0)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    win.noDisplay = true;
     return false;
   }
   return true;
+}
+
+namespace {
+
+// An environment variable's value for a message, cut short: the rest of the
+// line is the advice.
+std::string Shown(const char* value) {
+  const std::string text = value;
+  return text.size() <= 24 ? text : text.substr(0, 21) + "...";
+}
+
+}  // namespace
+
+// SDL's drivers in their order: X11, Wayland and the console's graphics
+// (KMS), or the one driver SDL_VIDEODRIVER names.
+std::string DescribeNoDisplay() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked != nullptr && *asked != '\0')
+    return "SDL's video driver " + Shown(asked) + " (SDL_VIDEODRIVER) found none";
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::string tried = x11 != nullptr && *x11 != '\0' ? "X11 (DISPLAY=" + Shown(x11) + ") did not answer"
+                                                     : "no X server (DISPLAY is not set)";
+  tried += wayland != nullptr && *wayland != '\0' ? ", Wayland (" + Shown(wayland) + ") did not answer"
+                                                  : ", there is no Wayland compositor";
+  return tried + " and no console graphics (KMS)";
 }
 
 // Device pixels per unit of the sizes SDL gives for display `index`: 2 on a

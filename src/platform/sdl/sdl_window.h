@@ -12,6 +12,7 @@
 
 #include <cstdint>  // pixel formats
 #include <memory>   // the painter
+#include <string>   // what was tried, with no display
 #include <vector>   // the list of displays
 
 #include "platform/graph/graph_host.h"  // PictureWidth, PictureHeight: what LargestScale fits
@@ -45,6 +46,8 @@ struct WindowState {
   // The largest scale that fits frame and all, when the last opening was
   // refused for the window's frame (0: not even 1); -1 otherwise.
   int scaleRefusedInFrame = -1;
+  // The last InitVideo found no display at all.
+  bool noDisplay = false;
 
   SDL_Window* window = nullptr;
   int pictureWidth = PictureWidth, pictureHeight = PictureHeight;
@@ -68,6 +71,8 @@ void RestoreStderr(int saved);
 void SetHints(bool windowed, bool givenWindow);
 // Opens SDL's video on a display a person can see; false when there is none.
 bool InitVideo();
+// What InitVideo tried when it found no display, for a person to read.
+std::string DescribeNoDisplay();
 // Whether pixels of `format` show every colour of every theme distinct.
 bool ShowsEveryColour(uint32_t format);  // an SDL_PixelFormatEnum
 // Device pixels per unit of the sizes SDL gives for display `index`.
