@@ -8,10 +8,6 @@
 
 namespace {
 
-struct Point {
-  int32_t x, y;
-};
-
 HandPoints HandsAt(int hour, int minute, int second, int hundredths = 0) {
   TestClock().Set(2025, 3, 5, hour, minute, second);
   TestClock().now.hundredths = hundredths;
@@ -23,7 +19,7 @@ HandPoints HandsAt(int hour, int minute, int second, int hundredths = 0) {
 TEST(HandsTest, EndPointsAt640x480) {
   struct Case {
     int hour, minute, second;
-    Point hourTip, minuteTip, secondTip, hourTail, minuteTail, secondTail;
+    ScreenPoint hourTip, minuteTip, secondTip, hourTail, minuteTail, secondTail;
   };
   const Case cases[] = {
       {3, 0, 0, {573, 136}, {522, 54}, {522, 44}, {509, 136}, {522, 149}, {522, 149}},
@@ -39,18 +35,9 @@ TEST(HandsTest, EndPointsAt640x480) {
   for (const Case& c : cases) {
     const HandPoints h = HandsAt(c.hour, c.minute, c.second);
     const auto at = [&] { return testing::Message() << c.hour << ":" << c.minute << ":" << c.second; };
-    EXPECT_EQ(h.HourTipX, c.hourTip.x) << at();
-    EXPECT_EQ(h.HourTipY, c.hourTip.y) << at();
-    EXPECT_EQ(h.MinuteTipX, c.minuteTip.x) << at();
-    EXPECT_EQ(h.MinuteTipY, c.minuteTip.y) << at();
-    EXPECT_EQ(h.SecondTipX, c.secondTip.x) << at();
-    EXPECT_EQ(h.SecondTipY, c.secondTip.y) << at();
-    EXPECT_EQ(h.HourTailX, c.hourTail.x) << at();
-    EXPECT_EQ(h.HourTailY, c.hourTail.y) << at();
-    EXPECT_EQ(h.MinuteTailX, c.minuteTail.x) << at();
-    EXPECT_EQ(h.MinuteTailY, c.minuteTail.y) << at();
-    EXPECT_EQ(h.SecondTailX, c.secondTail.x) << at();
-    EXPECT_EQ(h.SecondTailY, c.secondTail.y) << at();
+    const HandPoints expected{
+        {c.hourTip, c.hourTail}, {c.minuteTip, c.minuteTail}, {c.secondTip, c.secondTail}};
+    EXPECT_EQ(h, expected) << at();
   }
 }
 
@@ -61,10 +48,8 @@ TEST(HandsTest, TimesThatMustGiveTheSamePoints) {
 
   // The seconds move the second hand only.
   HandPoints early = HandsAt(10, 10, 0), late = HandsAt(10, 10, 59);
-  early.SecondTipX = late.SecondTipX;
-  early.SecondTipY = late.SecondTipY;
-  early.SecondTailX = late.SecondTailX;
-  early.SecondTailY = late.SecondTailY;
+  EXPECT_NE(early.Second, late.Second);
+  early.Second = late.Second;
   EXPECT_EQ(early, late);
 }
 
@@ -72,11 +57,11 @@ TEST(HandsTest, DownwardLengthsFollowTheVerticalRadius) {
   OpenClockScreen(640, 480, 7500, 10000);  // ClockRadiusY 77
   ASSERT_EQ(ClockRadiusY, 77);
   const HandPoints h = HandsAt(3, 0, 0);
-  EXPECT_EQ(h.HourTipX, 573);     // across: still ClockRadiusX / 2
-  EXPECT_EQ(h.MinuteTipY, 74);    // 136 - 61.6
-  EXPECT_EQ(h.SecondTipY, 67);    // 136 - 69.3
-  EXPECT_EQ(h.MinuteTailY, 146);  // 136 + 9.625
-  EXPECT_EQ(h.HourTailX, 509);
+  EXPECT_EQ(h.Hour.Tip.x, 573);     // across: still ClockRadiusX / 2
+  EXPECT_EQ(h.Minute.Tip.y, 74);    // 136 - 61.6
+  EXPECT_EQ(h.Second.Tip.y, 67);    // 136 - 69.3
+  EXPECT_EQ(h.Minute.Tail.y, 146);  // 136 + 9.625
+  EXPECT_EQ(h.Hour.Tail.x, 509);
 }
 
 }  // namespace

@@ -156,9 +156,9 @@ class Reference {
   }
 
   void Hands(const HandPoints& h, const HandImage* out[3] = nullptr) {
-    const HandImage& hour = Hand(0, h.HourTipX, h.HourTipY, h.HourTailX, h.HourTailY);
-    const HandImage& minute = Hand(1, h.MinuteTipX, h.MinuteTipY, h.MinuteTailX, h.MinuteTailY);
-    const HandImage& second = Hand(2, h.SecondTipX, h.SecondTipY, h.SecondTailX, h.SecondTailY);
+    const HandImage& hour = Hand(0, h.Hour.Tip.x, h.Hour.Tip.y, h.Hour.Tail.x, h.Hour.Tail.y);
+    const HandImage& minute = Hand(1, h.Minute.Tip.x, h.Minute.Tip.y, h.Minute.Tail.x, h.Minute.Tail.y);
+    const HandImage& second = Hand(2, h.Second.Tip.x, h.Second.Tip.y, h.Second.Tail.x, h.Second.Tail.y);
     if (out != nullptr) {
       out[0] = &hour;
       out[1] = &minute;

@@ -26,9 +26,9 @@ void Paint(int x1, int y1, int x2, int y2, uint8_t colour) {
     for (int x = x1; x <= x2; ++x) PutPixel(static_cast<int16_t>(x), static_cast<int16_t>(y), colour);
 }
 
-void LineFromCentre(int32_t x, int32_t y) {
-  Line(static_cast<int16_t>(ClockCenterX), static_cast<int16_t>(ClockCenterY), static_cast<int16_t>(x),
-       static_cast<int16_t>(y));
+void LineFromCentre(const ScreenPoint& end) {
+  Line(static_cast<int16_t>(ClockCenterX), static_cast<int16_t>(ClockCenterY), static_cast<int16_t>(end.x),
+       static_cast<int16_t>(end.y));
 }
 
 // What the screen must show at `moment`, built from scratch rather than
@@ -49,14 +49,14 @@ Screen Expected(const Screen& under, const LocalTime& moment) {
   ComputeHands(h);
   SetColor(HandColor);
   SetLineStyle(SolidLn, 1, ThickWidth);
-  LineFromCentre(h.HourTipX, h.HourTipY);
-  LineFromCentre(h.HourTailX, h.HourTailY);
-  LineFromCentre(h.MinuteTipX, h.MinuteTipY);
-  LineFromCentre(h.MinuteTailX, h.MinuteTailY);
+  for (const Hand& hand : {h.Hour, h.Minute}) {
+    LineFromCentre(hand.Tip);
+    LineFromCentre(hand.Tail);
+  }
   SetColor(SecondHandColor);
   SetLineStyle(SolidLn, 1, NormWidth);
-  LineFromCentre(h.SecondTipX, h.SecondTipY);
-  LineFromCentre(h.SecondTailX, h.SecondTailY);
+  LineFromCentre(h.Second.Tip);
+  LineFromCentre(h.Second.Tail);
   Screen expected = Snapshot();
 
   RestoreScreen(actual);

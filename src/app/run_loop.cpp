@@ -24,8 +24,8 @@ int32_t SecondOfDay(uint16_t hour, uint16_t minute, uint16_t second) {
   return (int32_t{hour} * 60 + minute) * 60 + second;
 }
 
-void LineFromCentre(int32_t x, int32_t y) {
-  Line(Low16(ClockCenterX), Low16(ClockCenterY), Low16(x), Low16(y));
+void LineFromCentre(const ScreenPoint& end) {
+  Line(Low16(ClockCenterX), Low16(ClockCenterY), Low16(end.x), Low16(end.y));
 }
 
 void UseHourAndMinutePen() {
@@ -38,37 +38,21 @@ void UseSecondPen() {
   SetLineStyle(SolidLn, 1, NormWidth);
 }
 
-// In XOR mode each of these draws the hand where it is not, and erases it
-// where it is.
-void DrawHour(const HandPoints& h) {
-  LineFromCentre(h.HourTipX, h.HourTipY);
-  LineFromCentre(h.HourTailX, h.HourTailY);
-}
-
-void DrawMinute(const HandPoints& h) {
-  LineFromCentre(h.MinuteTipX, h.MinuteTipY);
-  LineFromCentre(h.MinuteTailX, h.MinuteTailY);
-}
-
-void DrawSecond(const HandPoints& h) {
-  LineFromCentre(h.SecondTipX, h.SecondTipY);
-  LineFromCentre(h.SecondTailX, h.SecondTailY);
+// In XOR mode this draws the hand where it is not, and erases it where it is.
+void DrawHand(const Hand& hand) {
+  LineFromCentre(hand.Tip);
+  LineFromCentre(hand.Tail);
 }
 
 void DrawAllHands(const HandPoints& h) {
   UseHourAndMinutePen();
-  DrawHour(h);
-  DrawMinute(h);
+  DrawHand(h.Hour);
+  DrawHand(h.Minute);
   UseSecondPen();
-  DrawSecond(h);
+  DrawHand(h.Second);
 }
 
-bool HourOrMinuteMoved() {
-  return NewHands.HourTipX != ShownHands.HourTipX || NewHands.HourTipY != ShownHands.HourTipY ||
-         NewHands.HourTailX != ShownHands.HourTailX || NewHands.HourTailY != ShownHands.HourTailY ||
-         NewHands.MinuteTipX != ShownHands.MinuteTipX || NewHands.MinuteTipY != ShownHands.MinuteTipY ||
-         NewHands.MinuteTailX != ShownHands.MinuteTailX || NewHands.MinuteTailY != ShownHands.MinuteTailY;
-}
+bool HourOrMinuteMoved() { return NewHands.Hour != ShownHands.Hour || NewHands.Minute != ShownHands.Minute; }
 
 // The panel shows another day, or the other half of the day, than the clock.
 bool PanelIsStale(uint16_t hour) {
@@ -89,16 +73,16 @@ void RewritePanel() {
 // has them; the caller then takes NewHands as shown.
 void MoveHourAndMinute() {
   UseHourAndMinutePen();
-  DrawHour(ShownHands);
-  DrawHour(NewHands);
-  DrawMinute(ShownHands);
-  DrawMinute(NewHands);
+  DrawHand(ShownHands.Hour);
+  DrawHand(NewHands.Hour);
+  DrawHand(ShownHands.Minute);
+  DrawHand(NewHands.Minute);
 }
 
 void MoveSecond() {
   UseSecondPen();
-  DrawSecond(ShownHands);
-  DrawSecond(NewHands);
+  DrawHand(ShownHands.Second);
+  DrawHand(NewHands.Second);
 }
 
 }  // namespace

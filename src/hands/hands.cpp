@@ -11,9 +11,9 @@ namespace {
 constexpr double Pi = std::numbers::pi;
 
 // One end of a hand: `length` along direction `theta` from the centre.
-void End(double theta, double lengthX, double lengthY, int32_t& x, int32_t& y) {
-  x = Round(lengthX * std::cos(theta) + ClockCenterX);
-  y = Round(lengthY * std::sin(theta) + ClockCenterY);
+void End(double theta, double lengthX, double lengthY, ScreenPoint& end) {
+  end.x = Round(lengthX * std::cos(theta) + ClockCenterX);
+  end.y = Round(lengthY * std::sin(theta) + ClockCenterY);
 }
 
 }  // namespace
@@ -32,10 +32,11 @@ void ComputeHands(HandPoints& hands) {
   const double rx = ClockRadiusX, ry = ClockRadiusY;
   const double tailX = rx / 8, tailY = ry / 8;
   // Tip direction (-A) - pi/2; the tail points the opposite way, (-A) + pi/2.
-  End(-hourAngle - Pi / 2, rx / 2, ry / 2, hands.HourTipX, hands.HourTipY);
-  End(-minuteAngle - Pi / 2, rx / 5 * 4, ry / 5 * 4, hands.MinuteTipX, hands.MinuteTipY);
-  End(-secondAngle - Pi / 2, rx / 10 * 9, ry / 10 * 9, hands.SecondTipX, hands.SecondTipY);
-  End(-hourAngle + Pi / 2, tailX, tailY, hands.HourTailX, hands.HourTailY);
-  End(-minuteAngle + Pi / 2, tailX, tailY, hands.MinuteTailX, hands.MinuteTailY);
-  End(-secondAngle + Pi / 2, tailX, tailY, hands.SecondTailX, hands.SecondTailY);
+  // The tips first, then the tails, as the figures were worked out.
+  End(-hourAngle - Pi / 2, rx / 2, ry / 2, hands.Hour.Tip);
+  End(-minuteAngle - Pi / 2, rx / 5 * 4, ry / 5 * 4, hands.Minute.Tip);
+  End(-secondAngle - Pi / 2, rx / 10 * 9, ry / 10 * 9, hands.Second.Tip);
+  End(-hourAngle + Pi / 2, tailX, tailY, hands.Hour.Tail);
+  End(-minuteAngle + Pi / 2, tailX, tailY, hands.Minute.Tail);
+  End(-secondAngle + Pi / 2, tailX, tailY, hands.Second.Tail);
 }

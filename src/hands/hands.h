@@ -3,17 +3,24 @@
 
 #include <cstdint>  // signed 32-bit screen coordinates
 
-// The end points of the three hands, in screen pixels. Each hand is drawn as
-// two lines from the clock centre: one to its tip, one to its tail.
+// A point on the screen, in pixels.
+struct ScreenPoint {
+  int32_t x, y;
+  bool operator==(const ScreenPoint&) const = default;
+};
+
+// One hand, drawn as two lines from the clock centre: one to its tip, one
+// to its tail, which points the opposite way.
+struct Hand {
+  ScreenPoint Tip, Tail;
+  bool operator==(const Hand&) const = default;
+};
+
+// The end points of the three hands: twelve coordinates in all.
 struct HandPoints {
-  int32_t HourTipX, HourTipY;
-  int32_t MinuteTipX, MinuteTipY;
-  int32_t SecondTipX, SecondTipY;
-  int32_t HourTailX, HourTailY;
-  int32_t MinuteTailX, MinuteTailY;
-  int32_t SecondTailX, SecondTailY;
+  Hand Hour, Minute, Second;
   bool operator==(const HandPoints&) const = default;
 };
 
-// Reads the clock (GetTime) and fills all twelve fields; keeps nothing.
+// Reads the clock (GetTime) and fills every end point; keeps nothing.
 void ComputeHands(HandPoints& hands);

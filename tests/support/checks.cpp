@@ -69,10 +69,13 @@ void PrintTo(const LocalTime& t, std::ostream* out) {
 }
 
 void PrintTo(const HandPoints& h, std::ostream* out) {
-  *out << "hour (" << h.HourTipX << ", " << h.HourTipY << ") tail (" << h.HourTailX << ", " << h.HourTailY
-       << "), minute (" << h.MinuteTipX << ", " << h.MinuteTipY << ") tail (" << h.MinuteTailX << ", "
-       << h.MinuteTailY << "), second (" << h.SecondTipX << ", " << h.SecondTipY << ") tail ("
-       << h.SecondTailX << ", " << h.SecondTailY << ")";
+  const char* const names[] = {"hour", "minute", "second"};
+  const Hand* const hands[] = {&h.Hour, &h.Minute, &h.Second};
+  for (int i = 0; i < 3; ++i) {
+    const Hand& hand = *hands[i];
+    *out << (i > 0 ? ", " : "") << names[i] << " (" << hand.Tip.x << ", " << hand.Tip.y << ") tail ("
+         << hand.Tail.x << ", " << hand.Tail.y << ")";
+  }
 }
 
 testing::AssertionResult SameScreen(std::span<const uint8_t> actual, std::span<const uint8_t> expected,
