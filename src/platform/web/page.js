@@ -278,6 +278,24 @@ var DeskclockPage = (function () {
     letSleep();
   }
 
+  // The clock could not start at all: no WebAssembly, or a page opened from
+  // a file, from which a browser fetches no WebAssembly.
+  function cannotStart() {
+    if (hooks.state !== 'loading') return;
+    problem(location.protocol === 'file:'
+      ? 'the page must come from a web server, not a file (scripts/web serves it on this machine)'
+      : 'the clock could not start in this browser (it needs WebAssembly)');
+  }
+  Module['onAbort'] = cannotStart;
+  // A wasm that cannot be fetched at all ends in a promise rejected, not in
+  // an abort; from a file, Chromium refuses the fetch and does not even
+  // report that to the page (Firefox allows it): a clock that has drawn
+  // nothing after a few seconds there has not started.
+  window.addEventListener('unhandledrejection', cannotStart);
+  if (location.protocol === 'file:') {
+    setTimeout(function () { if (hooks.frames === 0) cannotStart(); }, 3000);
+  }
+
   // --- Offline after the first visit -----------------------------------------
   if ('serviceWorker' in navigator && window.isSecureContext) {
     window.addEventListener('load', function () {
