@@ -20,6 +20,12 @@
 #   display_one      two outputs: --list-displays names both, --display 1
 #                    fills the second at its own scale and leaves the first
 #                    as it was, --display 2 is bad usage
+#   scale_option     --scale 1 on an output scaled by 2: the picture at scale
+#                    1 in device pixels, centred; --scale 3 does not fit it
+#                    and is bad usage
+#   sigterm          SIGTERM to the running clock wakes its wait: it closes
+#                    its surface (libwayland's own log says so) and dies of
+#                    the signal at once
 #   key_rules        modifiers alone and the system's keys (volume, media,
 #                    brightness, Print) end nothing; an arrow key does
 # Exit 0: passed, 1: failed, 77: skipped (no Xvfb, weston, or ImageMagick).
@@ -221,6 +227,31 @@ case "$name" in
       "rgb:$work/after.rgb"
     cmp -s "$work/before.rgb" "$work/after.rgb" || fail "the first output changed"
     echo "--display 1 fills the second output at scale 2; the first stays as it was"
+    ;;
+
+  scale_option)
+    start_weston 640 512 2
+    env -u DISPLAY "$clock" --scale 3 >"$work/out" 2>&1
+    rc=$?
+    [ "$rc" = 2 ] || fail "--scale 3 on 1280 x 1024 device pixels: exit code $rc, expected 2"
+    snapshots_from "$at" --theme red
+    start_clock --scale 1 --at "$at"
+    where=$(wait_found 1) || fail "the picture never showed at scale 1"
+    [ "$where" = 320,272 ] || fail "the picture at scale 1 is at $where, not centred at 320,272"
+    echo "--scale 1 shows the picture at scale 1 in device pixels, centred; --scale 3 is refused"
+    expect_quiet
+    ;;
+
+  sigterm)
+    start_weston 640 480
+    snapshots_from "$at" --theme red
+    start_clock WAYLAND_DEBUG=client --at "$at"
+    wait_same
+    since=$(now_ms)
+    kill -TERM "$clock_pid"
+    expect_end 143 500 "$since" "SIGTERM"
+    grep -q 'xdg_toplevel@[0-9]*\.destroy()' "$work/err" || fail "the clock died without closing its surface"
+    echo "SIGTERM ended the clock with 143 within 500 ms, its surface closed first"
     ;;
 
   key_rules)
