@@ -159,14 +159,19 @@ set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/FolderModes.cmake)
 # The package lands under the build folder, never in the source tree.
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 # dpkg-shlibdeps names every run-time library the binary links, with the
-# versions it needs (libsdl2-2.0-0, libpng16-16, zlib, the C run-time);
-# without it, the three the clock cannot start without.
+# versions it needs. Without it (or with -DDESKCLOCK_SHLIBDEPS=OFF, where it
+# cannot read the binary, as when cross-building) the same libraries are
+# named unversioned; check_deb.sh holds the two lists to the same names.
+option(DESKCLOCK_SHLIBDEPS "Let dpkg-shlibdeps name the package's run-time libraries" ON)
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(DPKG_SHLIBDEPS)
+if(DPKG_SHLIBDEPS AND DESKCLOCK_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libsdl2-2.0-0, libpng16-16, libwayland-client0, libxkbcommon0, libdecor-0-0")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libdecor-0-0, libpng16-16, libsdl2-2.0-0, libwayland-client0, libx11-6, \
+libxkbcommon0, libxrandr2, zlib1g")
+  if(NOT DESKCLOCK_STATIC_CXX_RUNTIME)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libgcc-s1, libstdc++6")
+  endif()
 endif()
 # SDL loads EGL and the GL drivers only when it needs them: on the bare
 # console, where the clock draws through a renderer. X11 and the Wayland

@@ -63,6 +63,17 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for dependency in libsdl2-2.0-0 libpng16-16; do
   grep -qE "(^|, )$dependency( |,|$)" <<<"$depends" || fail "Depends lacks $dependency: $depends"
 done
+# A machine without dpkg-shlibdeps declares the same packages, unversioned:
+# every library the binary links.
+static=$(sed -n 's/^DESKCLOCK_STATIC_CXX_RUNTIME:BOOL=//p' "$build/CMakeCache.txt")
+cmake -S "$source" -B "$work/no-shlibdeps" -DDESKCLOCK_SHLIBDEPS=OFF -DDESKCLOCK_TESTS=OFF \
+  -DDESKCLOCK_STATIC_CXX_RUNTIME="${static:-OFF}" >"$work/no-shlibdeps.log" 2>&1 ||
+  fail "configuring without dpkg-shlibdeps: $(tail -n 5 "$work/no-shlibdeps.log")"
+names() { tr ',' '\n' | sed 's/(.*//; s/ //g; /^$/d' | sort; }
+declared=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_DEPENDS "\(.*\)")$/\1/p' "$work/no-shlibdeps/CPackConfig.cmake" | names)
+found=$(names <<<"$depends")
+[ "$declared" = "$found" ] ||
+  fail "without dpkg-shlibdeps Depends would be $(tr "\n" " " <<<"$declared"), not $(tr "\n" " " <<<"$found")"
 # Debian's tools read the data archive as xz.
 ar t "$deb" | grep -qx 'data.tar.xz' || fail "the data is not xz-compressed: $(ar t "$deb" | tr '\n' ' ')"
 
