@@ -14,8 +14,7 @@
 // the write mode at copy.
 void RunClock();
 
-// The drawing RunClock does, in the two steps it strings together; the
-// benchmarks drive them directly.
+// The drawing RunClock does, in the two steps it strings together.
 //
 // StartClock: the date panel (in the current write mode, copy at the start),
 // then the hands for the time now; leaves XOR mode on.

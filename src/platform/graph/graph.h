@@ -14,6 +14,17 @@
 //   - GetPixel off the screen gives 0.
 //   - The write mode applies to Line only; every other operation copies.
 //   - Strings are bytes (code page 866 for the 8 x 8 font).
+//
+// What it leaves out: it is the part of the library the clock uses, not the
+// whole of it. Lines are solid or drawn with a user bit pattern (style 4),
+// thin or thick; the dotted, centre and dashed styles are refused
+// (grError). SetFillStyle takes the empty and the solid fill only; any
+// other 8 x 8 pattern comes through SetFillPattern. XOR mode reaches lines
+// alone: bars, circles, ellipses, flood fills, text and PutPixel copy. The
+// stroked fonts hold ASCII 32-126, as the Hershey sets they are made from
+// do; any other byte draws nothing and is 0 wide in them (the 8 x 8 font
+// has all 256). There are no arcs, rectangles, polygons, pie slices, image
+// copies (GetImage, PutImage), pages, or text justification but top left.
 #pragma once
 
 #include <cstddef>      // size_t for image sizes

@@ -34,8 +34,9 @@ StoredValue Store(uint32_t value, int bytesPerPixel) {
   return s;
 }
 
-// One target row from tx1 to tx2 (exclusive), screen pixel sx entered at
-// `phase` of its `scale` copies.
+// `count` pixels of one target row into `out`, from pixel `sx` of the
+// screen row `source`, entered at `phase` of its `scale` copies; `stored`
+// holds each colour's pixel value.
 template <int Bytes>
 void PaintRow(uint8_t* out, int count, const uint8_t* source, int sx, int phase, int scale,
               const StoredValue stored[16]) {
