@@ -10,7 +10,7 @@
 //            a 320 x 240 viewport, a resize, bad options in the address
 //   ratio2   the four themes at ratio 2, one at ratio 1.5
 //   keys     Ctrl held, a key that stops and one that starts a fresh clock,
-//            the page hidden and shown again
+//            a tap and a touch held, the page hidden and shown again
 //   zones    the browser's own clock in Asia/Kathmandu, and America/New_York
 //            across the spring change
 //   offline  a reload through the service worker with the server gone;
@@ -205,6 +205,24 @@ async function keys(browser, server) {
         `${start} after ${stop}: a fresh clock from ${Start} in blue, the line gone`);
   }
 
+  // A touch screen: a tap alone leaves the clock running (a brush of the
+  // hand must not stop a tablet's clock); a touch held steps the themes as
+  // Ctrl does, and where it is lifted the theme stays.
+  const before = await themeShown(page, Start, from);
+  await page.touchscreen.tap(320, 240);
+  await sleep(1200);
+  check(await page.evaluate(() => window.deskclock?.state) === 'running' && await themeShown(page, Start, from) === before,
+      `a tap: the clock runs on in ${before}`);
+  await page.touchscreen.touchStart(320, 240);
+  await sleep(600);
+  const held = new Set();
+  for (let i = 0; i < 30 && held.size < 3; ++i) held.add(await themeShown(page, Start, from));
+  await page.touchscreen.touchEnd();
+  const lifted = await themeShown(page, Start, from);
+  await sleep(500);
+  check(held.size >= 3 && !held.has(null) && lifted !== null && await themeShown(page, Start, from) === lifted,
+      `a touch held steps the themes (${[...held]}), lifted it stays (${lifted})`);
+
   // Hidden: the page does no work and the picture stands; shown again, it is
   // right within a second.
   const other = await browser.newPage();
@@ -219,7 +237,7 @@ async function keys(browser, server) {
       framesHidden === await frames(), `hidden 3 s: no picture drawn (${framesHidden} before, ${await frames()} after)`);
   await page.bringToFront();
   await sleep(1000);
-  await showsNow(page, Start, from, 'blue', 'shown again', {screen: false});
+  await showsNow(page, Start, from, lifted, 'shown again', {screen: false});
   check(!(await readCanvas(page)).rgb.equals(hidden.rgb), 'shown again: not the picture it was hidden with');
   await other.close();
   return problems;
