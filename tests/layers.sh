@@ -7,9 +7,9 @@
 # Lowest first: common/ and the formats know nothing of the rest; the
 # graphics library reads the formats; the host layer (platform/host/: the
 # services, the picture, the snapshot clock, the stop signals, the host
-# contract) stands on both; each host (a folder of its own:
-# platform/sdl/, platform/wayland/, platform/web/) stands on the host layer and includes no other host's
-# files; the clock's subsystems draw through graph.h and read the time
+# contract) stands on both; each host (a folder of its own: platform/sdl/,
+# platform/wayland/, platform/web/) stands on the host layer and includes
+# no other host's files; the clock's subsystems draw through graph.h and read the time
 # through services.h, include no other subsystem but where SIDEWAYS below
 # says so, and never reach the host-only headers or the library's
 # internals; app/ wires it all together, and only the files that choose
