@@ -133,6 +133,19 @@ start_xscreensaver() {  # OPTIONS
 }
 saver() { "${as_user[@]}" env HOME="$home" "$@"; }
 
+# The first process whose command line matches PATTERN (pgrep's extended
+# regular expression), waited for up to 15 s: its id, or with -a its id and
+# command line; nothing when none came.
+first_process() {  # PATTERN [-a]
+  local found
+  for _ in $(seq 300); do
+    found=$(pgrep -f ${2:+"$2"} "$1" | head -n 1)
+    [ -n "$found" ] && break
+    sleep 0.05
+  done
+  echo "$found"
+}
+
 case "$name" in
   given_window)
     make_window 0 0 700 500
@@ -241,12 +254,7 @@ case "$name" in
     start_xscreensaver "-root --at '$at'"
     saver xscreensaver-command -activate >"$work/command.log" 2>&1 ||
       fail "xscreensaver-command -activate failed: $(tail -n 3 "$work/command.log") $(tail -n 5 "$work/xscreensaver.log")"
-    hack_pid=
-    for _ in $(seq 100); do
-      hack_pid=$(pgrep -f "^$hack -root" | head -n 1)
-      [ -n "$hack_pid" ] && break
-      sleep 0.05
-    done
+    hack_pid=$(first_process "^$hack -root")
     [ -n "$hack_pid" ] || fail "XScreenSaver did not start the clock: $(tail -n 5 "$work/xscreensaver.log")"
     expect_shows "XScreenSaver's window" 10 "0,0,$screen_w,$screen_h"
 
@@ -264,12 +272,7 @@ case "$name" in
     snapshots_from "$at" --theme blue
     saver xscreensaver-settings >"$work/settings.log" 2>&1 &
     pids+=("$!")
-    line=
-    for _ in $(seq 300); do
-      line=$(pgrep -af "^$hack -root --theme blue --at .* --window-id 0x" | head -n 1)
-      [ -n "$line" ] && break
-      sleep 0.05
-    done
+    line=$(first_process "^$hack -root --theme blue --at .* --window-id 0x" -a)
     [ -n "$line" ] || fail "xscreensaver-settings previewed no clock: $(tail -n 5 "$work/settings.log")"
     echo "the preview runs: ${line#* }"
     pane=${line##* --window-id }
@@ -293,12 +296,7 @@ case "$name" in
     XSECURELOCK_SAVER=$work/libexec/xsecurelock/saver_deskclock xsecurelock >"$work/xsecurelock.log" 2>&1 &
     locker=$!
     pids+=("$locker")
-    hack_pid=
-    for _ in $(seq 100); do
-      hack_pid=$(pgrep -f "^$work/libexec/xsecurelock/\.\./\.\./bin/deskclock -root" | head -n 1)
-      [ -n "$hack_pid" ] && break
-      sleep 0.05
-    done
+    hack_pid=$(first_process "^$work/libexec/xsecurelock/\.\./\.\./bin/deskclock -root")
     [ -n "$hack_pid" ] || fail "xsecurelock did not start the clock: $(tail -n 5 "$work/xsecurelock.log")"
     expect_shows "xsecurelock's window" 10 "0,0,$screen_w,$screen_h"
     # Unlocking as a session does when it ends the lock: SIGTERM to
@@ -332,12 +330,7 @@ case "$name" in
       >"$work/xsecurelock.log" 2>&1 &
     locker=$!  # unshare and sh exec: this is xsecurelock
     pids+=("$locker")
-    hack_pid=
-    for _ in $(seq 100); do
-      hack_pid=$(pgrep -f '^\./\.\./\.\./bin/deskclock -root' | head -n 1)
-      [ -n "$hack_pid" ] && break
-      sleep 0.05
-    done
+    hack_pid=$(first_process '^\./\.\./\.\./bin/deskclock -root')
     [ -n "$hack_pid" ] || fail "xsecurelock did not find saver_deskclock: $(tail -n 5 "$work/xsecurelock.log")"
     expect_shows "saver_deskclock by name" 10 "0,0,$screen_w,$screen_h"
     kill -TERM "$locker"
