@@ -178,7 +178,9 @@ case "$name" in
     while running && [ "$(now_ns)" -lt "$deadline" ]; do sleep 0.01; done
     running && fail "still running 1 s after the X server went, with Ctrl held"
     wait_end 1000 "$(now_ms)"
-    [ "$rc" -ne 0 ] || fail "exit code 0 after the X server went"
+    # The screen gone is a failed run, 1, as the README says: not a crash
+    # (139) or a signal, nor a clean 0.
+    [ "$rc" = 1 ] || fail "exit code $rc after the X server went, not 1"
     echo "the X server gone with Ctrl held: ended after $((($(now_ns) - t) / 1000000)) ms, code $rc"
     ;;
 
