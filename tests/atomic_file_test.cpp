@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -141,6 +144,34 @@ TEST(AtomicFileTest, AStopSignalAbandonsTheWriteUnlessIgnoredOrBlocked) {
     }
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"file"});
   }
+}
+
+// In a folder that takes no new file the old file is written in place: a
+// signal before the first byte of it still leaves the old file whole.
+TEST(AtomicFileTest, AStopSignalBeforeAWriteInPlaceLeavesTheOldFile) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  TempFolder folder;
+  Put(folder / "file", Old);
+  chmod((folder / "file").c_str(), 0666);
+  chmod(folder.path().c_str(), 0755);
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0) {
+          if (setgid(65534) != 0 || setuid(65534) != 0) std::exit(3);
+        } else {
+          chmod(folder.path().c_str(), 0555);
+        }
+        const SignalAction counted(SIGTERM, CountSignal);
+        handled = 0;
+        std::string error;
+        const bool written = ReplaceFile(folder / "file", Writer(SIGTERM), error);
+        std::fprintf(stderr, "[%s] %d\n", error.c_str(), static_cast<int>(handled));
+        std::exit(written ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "\\[interrupted by SIGTERM\\] 1");
+  EXPECT_EQ(Contents(folder / "file"), Old);
+  chmod(folder.path().c_str(), 0755);
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"file"});
 }
 
 }  // namespace
