@@ -102,7 +102,8 @@ async function share(browser, seconds) {
 // was put on the canvas, in each of `firstRuns` new browser contexts (no
 // cache, no service worker): the median and the slowest.
 async function firstPicture(browser, server, name) {
-  const times = [];
+  const canvas = [];
+  const frame = [];
   for (let i = 0; i < firstRuns; ++i) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
@@ -110,28 +111,31 @@ async function firstPicture(browser, server, name) {
     // The first pixels put on any canvas, and the frame that shows them;
     // performance.now() counts from the start of the navigation.
     await page.evaluateOnNewDocument(() => {
-      const canvas = CanvasRenderingContext2D.prototype;
+      const prototype = CanvasRenderingContext2D.prototype;
       for (const method of ['putImageData', 'drawImage']) {
-        const original = canvas[method];
-        canvas[method] = function(...args) {
+        const original = prototype[method];
+        prototype[method] = function(...args) {
           original.apply(this, args);
-          if (window.firstPictureMs !== undefined) return;
-          window.firstPictureMs = null;
+          if (window.firstCanvasMs !== undefined) return;
+          window.firstCanvasMs = performance.now();
           requestAnimationFrame(() => {
-            window.firstPictureMs = performance.now();
+            window.firstFrameMs = performance.now();
           });
         };
       }
     });
     await page.goto(server.url);
-    const ms = await until('the first picture', () => page.evaluate(() => window.firstPictureMs ?? null));
-    times.push(ms);
+    const [onCanvas, inFrame] = await until('the first picture',
+        () => page.evaluate(() => window.firstFrameMs === undefined ? null : [window.firstCanvasMs, window.firstFrameMs]));
+    canvas.push(onCanvas);
+    frame.push(inFrame);
     await context.close();
   }
-  times.sort((a, b) => a - b);
-  const median = times[Math.floor(times.length / 2)];
-  figure(`${name}: first picture after navigation (median of ${firstRuns}; slowest)`,
-      `${median.toFixed(0)} ms; ${times.at(-1).toFixed(0)}`, 'ms', '<= 100 ms', median <= 100);
+  const median = (list) => list.sort((a, b) => a - b)[Math.floor(list.length / 2)];
+  figure(`${name}: first picture on the canvas after navigation (median of ${firstRuns}; slowest)`,
+      `${median(canvas).toFixed(0)} ms; ${canvas.at(-1).toFixed(0)}`, 'ms', '', true);
+  figure(`${name}: the frame that shows it (median; slowest)`, `${median(frame).toFixed(0)} ms; ${
+    frame.at(-1).toFixed(0)}`, 'ms', '<= 100 ms', median(frame) <= 100);
 }
 
 async function costs(name, server) {
@@ -162,8 +166,9 @@ async function costs(name, server) {
   await browser.close();
 }
 
-console.log(`${new Date().toISOString()}, ${execFileSync('uname', ['-srm']).toString().trim()}, ${
-  (await import('node:os')).cpus()[0].model}`);
+const os = await import('node:os');
+console.log(`${new Date().toISOString()}, ${execFileSync('uname', ['-srm']).toString().trim()}, ${os.cpus().length} x ${
+  os.cpus()[0].model}, load average ${os.loadavg().map((l) => l.toFixed(1)).join(' ')}`);
 console.log('| what | figure | |\n|---|---|---|');
 sizes();
 const server = await serve(site);
