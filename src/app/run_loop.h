@@ -1,7 +1,9 @@
 // run_loop.h - the running clock, until a keystroke.
 //
 // RunClock shows the date panel, draws the three hands in XOR mode and then
-// polls the time in a busy loop. Each new second moves the second hand; the
+// reads the time over and over, as the DOS program did; it sleeps in
+// ReadShiftState, which waits in the host (PresentAndWait) once two readings
+// in a row gave the same time of day. Each new second moves the second hand; the
 // hour and minute hands move when their points change, the date panel is
 // rewritten when what it shows has gone stale (midnight, noon, or a moment
 // the loop missed). A held Ctrl key steps the colour themes on every reading

@@ -51,8 +51,8 @@
 //   Close, and never ends the process from inside a library's callback:
 //   an opening that fails returns false, and says why (LiveHost) for the
 //   command line to report. Halt(1) from Poll or PresentAndWait ends a run
-//   whose screen has gone (a lost X server or compositor), after
-//   CloseGraph.
+//   whose screen has gone under it (a lost X server or compositor): there
+//   is nothing left to close.
 // - The process's signals (SIGINT, SIGTERM, SIGHUP) are the program's own
 //   (stop_signals.h): a host that waits must wake for them
 //   (PendingStopSignal) and leaves them to end the clock.

@@ -2,15 +2,17 @@
 //
 // The clock reads the time of day, the date, whether a keystroke waits and
 // the keyboard's shift state, as a DOS program reads them from the system and
-// the BIOS. Behind these calls stands a Backend (services_host.h): the real
-// local clock and the window's keyboard in a live run, a script in the tests.
+// the BIOS. Behind these calls stands a host's Backend (platform/host/host.h):
+// the real local clock and the window's keyboard in a live run, a script in
+// the tests.
 //
-// The clock's run loop polls in a busy loop. So that the process does not
-// spin, ReadShiftState may wait inside the backend (PresentAndWait) when
-// nothing can have changed yet: when the last two readings of GetTime gave
-// the same time of day, it waits until that second is over, an input event
-// arrives, or, while Ctrl is held, a short interval (CtrlStepMs) has passed.
-// Every other reading only polls.
+// The clock's run loop reads the time over and over. It sleeps in one place
+// only: ReadShiftState waits inside the backend (PresentAndWait) when nothing
+// can have changed yet, that is when the last two readings of GetTime gave
+// the same time of day, until that second is over, an input event arrives,
+// or, while Ctrl is held, a short interval (CtrlStepMs) has passed. Every
+// other reading only polls. Without a host's backend the local clock's own
+// still sleeps to the next second.
 #pragma once
 
 #include <cstdint>  // the services' 16-bit results

@@ -1,6 +1,7 @@
 // sdl_host.h - the screen in a real window, and the real keyboard, via SDL2.
 //
-// The only code that knows about SDL. Installs a Display for the graphics
+// What the rest of the program sees of the SDL host (its parts:
+// sdl_window.h): a LiveHost that installs a Display for the graphics
 // library and a Backend for the services: the local clock, keystrokes and
 // the Ctrl state from the window.
 //
