@@ -2,7 +2,6 @@
 
 #include <algorithm>  // min
 #include <cstdlib>    // free, for the query the page allocates
-#include <ctime>      // clock_gettime
 #include <vector>     // the canvas's pixels
 
 #include "platform/graph/graph_host.h"  // the screen and its colours
@@ -92,10 +91,6 @@ void Present() {
   MarkShown(canvas.pending, values);
 }
 
-bool SameTimeOfDay(const LocalTime& a, const LocalTime& b) {
-  return a.hour == b.hour && a.minute == b.minute && a.second == b.second;
-}
-
 class WebPage final : public host::Display, public host::Backend {
  public:
   bool Open(int /*width*/, int /*height*/) const override {
@@ -104,11 +99,7 @@ class WebPage final : public host::Display, public host::Backend {
   }
   void Close() const override {}
 
-  LocalTime Now() override {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return LocalTimeFromEpoch(now.tv_sec + options.clockOffsetSeconds, now.tv_nsec);
-  }
+  LocalTime Now() override { return LocalTimeNow(options.clockOffsetSeconds); }
 
   void Poll() override {
     SetCtrlHeld(deskclock_ctrl_held() != 0);
@@ -119,14 +110,10 @@ class WebPage final : public host::Display, public host::Backend {
   void PresentAndWait(const LocalTime& last, int maxMs) override {
     Present();
     deskclock_shown(last.year, last.month, last.day, last.dayOfWeek, last.hour, last.minute, last.second);
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
     // The offset is whole seconds, so the clock's seconds change with the
-    // browser's; a millisecond after the change, so that the timer does not
-    // wake on the last millisecond of the second before.
-    int ms = 1000 - static_cast<int>(now.tv_nsec / 1000000) + 1;
-    if (maxMs >= 0) ms = std::min(ms, maxMs);
-    if (SameTimeOfDay(Now(), last)) deskclock_wait(ms);
+    // browser's: one timer to just past that change.
+    const int ms = MsUntilTimeOfDayChanges(last, options.clockOffsetSeconds);
+    if (ms > 0) deskclock_wait(maxMs >= 0 ? std::min(ms, maxMs) : ms);
     Poll();
   }
 };
