@@ -17,6 +17,9 @@
 #                    640 x 480 in libdecor's frame, where the compositor
 #                    draws none; maximised, the picture follows at scale 2,
 #                    centred; the frame's close button ends the clock with 0
+#   desktop_fullscreen  full screen under the desktop shell, which (unlike the
+#                    kiosk) grants it only when asked: the whole output is
+#                    the picture, at scale 2, its panel covered
 #   display_one      two outputs: --list-displays names both, --display 1
 #                    fills the second at its own scale and leaves the first
 #                    as it was, --display 2 is bad usage
@@ -201,6 +204,15 @@ case "$name" in
     sleep 0.2
     key click 1
     expect_end 0 2000 "$(now_ms)" "the frame's close button"
+    expect_quiet
+    ;;
+
+  desktop_fullscreen)
+    start_weston_desktop 1280 1024 top
+    snapshots_from "$at" --theme red
+    start_clock --at "$at"
+    wait_same
+    echo "full screen under the desktop shell: the screen equals the snapshot"
     expect_quiet
     ;;
 

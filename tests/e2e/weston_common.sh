@@ -59,10 +59,11 @@ start_weston_two() {  # W0 H0 W1 H1
 }
 
 # Weston's desktop shell on one output of WIDTH x HEIGHT: windows with the
-# frames their clients draw, no panel, no animations.
-start_weston_desktop() {  # WIDTH HEIGHT
+# frames their clients draw, no animations, and no panel unless PANEL says
+# where (top).
+start_weston_desktop() {  # WIDTH HEIGHT [PANEL]
   run_weston desktop-shell.so "$1x$2" \
-    "$(printf '[shell]\nlocking=false\nanimation=none\nstartup-animation=none\npanel-position=none\n')" \
+    "$(printf '[shell]\nlocking=false\nanimation=none\nstartup-animation=none\npanel-position=%s\n' "${3:-none}")" \
     --width="$1" --height="$2"
   # shellcheck disable=SC2034  # for the script that sources this
   screen_width=$1 screen_height=$2
