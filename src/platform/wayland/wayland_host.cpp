@@ -728,24 +728,6 @@ libdecor_frame_interface frameInterface = FrameInterface();
 
 // --- Time -----------------------------------------------------------------------
 
-timespec WallClock() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return now;
-}
-
-LocalTime LocalTimeAt(const timespec& now) {
-  return LocalTimeFromEpoch(now.tv_sec + win.clockOffsetSeconds, now.tv_nsec);
-}
-
-int MsUntilChange(const LocalTime& last) {
-  const timespec now = WallClock();
-  const LocalTime t = LocalTimeAt(now);
-  if (t.hour != last.hour || t.minute != last.minute || t.second != last.second) return 0;
-  const long ms = (1000000000L - now.tv_nsec + 999999) / 1000000;
-  return static_cast<int>(std::max(ms, 1L));
-}
-
 long long MonotonicMs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -783,7 +765,7 @@ void Dispatch(int ms) {
 
 class WaylandBackend final : public host::Backend {
  public:
-  LocalTime Now() override { return LocalTimeAt(WallClock()); }
+  LocalTime Now() override { return LocalTimeNow(win.clockOffsetSeconds); }
 
   void Poll() override {
     EndIfSignalled();
@@ -802,7 +784,7 @@ class WaylandBackend final : public host::Backend {
       if (win.inputArrived) return;
       Present();  // after a configure, a release or the frame callback
       wl_display_flush(wl.display);
-      int wait = MsUntilChange(last);
+      int wait = MsUntilTimeOfDayChanges(last, win.clockOffsetSeconds);
       if (wait == 0) return;
       if (maxMs >= 0) {
         const long long spent = MonotonicMs() - start;
