@@ -32,12 +32,7 @@ case "$name" in
     start_x
     snapshots_from "$at"
     start_clock --window --at "$at"
-    for _ in $(seq 200); do
-      id=$(xdotool search --class deskclock 2>/dev/null | head -n 1)
-      [ -n "$id" ] && break
-      sleep 0.025
-    done
-    [ -n "$id" ] || fail "no clock window"
+    id=$(clock_window) || fail "no clock window"
     xdotool windowsize --sync "$id" 400 300 || fail "the window could not be made 400 x 300"
     expect_fitted 0 0 400 300 -id "$id"
     end_clock

@@ -16,21 +16,6 @@ signal_clock() { kill -"$1" "$clock_pid"; }
 
 signal_number() { kill -l "$1"; }
 
-# A window manager that frames windows. It runs its start-up command once
-# it manages windows: one mapped before then may never be mapped at all.
-start_openbox() {
-  need openbox
-  rm -f "$work/openbox-ready"
-  HOME=$work XDG_CONFIG_HOME=$work XDG_CACHE_HOME=$work \
-    openbox --sm-disable --startup "touch $work/openbox-ready" >"$work/openbox.log" 2>&1 &
-  pids+=("$!")
-  for _ in $(seq 500); do
-    [ -e "$work/openbox-ready" ] && return 0
-    sleep 0.02
-  done
-  fail "openbox did not start: $(head -c 300 "$work/openbox.log")"
-}
-
 # A display that takes the connection and never answers; DISPLAY names it.
 start_silent_x() {
   [ -x "$silent_x" ] || fail "no silent X server: '$silent_x'"

@@ -43,6 +43,33 @@ start_x() {  # [SCREEN, default 1280x1024x24]
   export DISPLAY
 }
 
+# A window manager that frames windows. It runs its start-up command once
+# it manages windows: one mapped before then may never be mapped at all.
+start_openbox() {
+  need openbox
+  rm -f "$work/openbox-ready"
+  HOME=$work XDG_CONFIG_HOME=$work XDG_CACHE_HOME=$work \
+    openbox --sm-disable --startup "touch $work/openbox-ready" >"$work/openbox.log" 2>&1 &
+  pids+=("$!")
+  for _ in $(seq 500); do
+    [ -e "$work/openbox-ready" ] && return 0
+    sleep 0.02
+  done
+  fail "openbox did not start: $(head -c 300 "$work/openbox.log")"
+}
+
+# The clock's own window: prints its id once it is mapped, within 10 s;
+# returns 1 when none came.
+clock_window() {
+  local id
+  for _ in $(seq 400); do
+    id=$(xdotool search --class deskclock 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.025
+  done
+  return 1
+}
+
 # Debian's Xorg with the dummy video driver, for two monitors; it is
 # started as root.
 need_xorg() {
