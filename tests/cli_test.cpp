@@ -47,6 +47,7 @@ struct HostRecord {
   std::vector<uint8_t> picture;
   int16_t theme = 0;
   Rgb6 shown[16]{};
+  host::DisplayOptions asked;  // all of them
 };
 HostRecord host;
 
@@ -58,6 +59,7 @@ void RecordingInstall(const host::DisplayOptions& options, long long offset) {
   host.windowId = options.windowId;
   host.display = options.display;
   host.offset = offset;
+  host.asked = options;
   InstallThrowingHalt();
   SetDisplay(nullptr);
   TestClock() = ScriptedClock{};
@@ -253,6 +255,18 @@ TEST_F(CliTest, BadUsageNamesTheProblemOnOneLineAndExits2) {
       {{"--window-id", "7", "--scale", "1"}, "--scale makes no sense with --window-id"},
       {{"--root", "--scale", "9"}, "--scale makes no sense with --root"},
       {{"--snapshot", shot, "-root"}, "--root makes no sense with --snapshot"},
+      {{"--fill", "--scale", "2"}, "--fill and --scale each set the picture's size"},
+      {{"--snapshot", shot, "--fill"}, "--fill makes no sense with --snapshot"},
+      {{"--fill=1"}, "--fill takes no value"},
+      {{"--geometry", "800x600"}, "--geometry makes no sense without --window"},
+      {{"--window", "--geometry", "800x600", "--scale", "1"}, "--scale and a --geometry size each set"},
+      {{"--window", "--geometry", "100x100"}, "--geometry: '100x100': a window is at least 160 x 120"},
+      {{"--window", "--geometry", "159"}, "a window is at least 160 x 120"},  // 159 x 119
+      {{"--window", "--geometry", "10x"}, "--geometry: '10x' is not a geometry"},
+      {{"--window", "--geometry", "+1+2\x1b[2J"}, "--geometry: '+1+2\\x1b[2J' is not a geometry"},
+      {{"--window", "--geometry"}, "--geometry"},
+      {{"--root", "--geometry", "+0+0"}, "--geometry makes no sense with --root"},
+      {{"--snapshot", shot, "--geometry", "800x600"}, "--geometry makes no sense with --snapshot"},
       {{"--", "-root"}, "'-root'"},  // after "--" a saver's option is an argument like any
       // An option's value is taken as typed, even one that looks like a saver's option.
       {{"--theme", "-root"}, "--theme: '-root' is not one of"},
@@ -701,6 +715,46 @@ TEST_F(CliTest, LiveRunsPassTheWindowAndScaleAndStartInTheTheme) {
     ExpectTheme(host.shown, c.table);
     // A theme recolours; it draws nothing.
     EXPECT_TRUE(SameScreen(host.picture, plain));
+  }
+}
+
+TEST_F(CliTest, FillAndGeometryReachTheHostAsAsked) {
+  struct Case {
+    std::vector<std::string> args;
+    bool fill;
+    int width, height;
+    bool placed;
+    int x, y;
+    bool fromRight, fromBottom;
+  };
+  const Case cases[] = {
+      {{"--fill"}, true, 0, 0, false, 0, 0, false, false},
+      {{"--window", "--fill"}, true, 0, 0, false, 0, 0, false, false},
+      {{"--root", "--fill"}, true, 0, 0, false, 0, 0, false, false},
+      {{"--window", "--geometry", "800x600"}, false, 800, 600, false, 0, 0, false, false},
+      {{"--window", "--geometry", "1000"}, false, 1000, 750, false, 0, 0, false, false},  // 4 : 3
+      {{"--window", "--geometry", "x601"}, false, 801, 601, false, 0, 0, false, false},   // 801.33
+      {{"--window", "--geometry", "-0+10"}, false, 0, 0, true, 0, 10, true, false},
+      {{"--window", "--scale", "1", "--geometry=+5-6"}, false, 0, 0, true, 5, 6, false, true},
+      {{"--window", "--fill", "--geometry", "977x733-1-2"}, true, 977, 733, true, 1, 2, true, true},
+      {{"--window", "--geometry", "160x120"}, false, 160, 120, false, 0, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    host = HostRecord{};
+    const Outcome run = Deskclock(c.args);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out + run.err, "");
+    ASSERT_EQ(host.installs, 1);
+    const host::DisplayOptions& a = host.asked;
+    EXPECT_EQ(a.fill, c.fill);
+    EXPECT_EQ(a.width, c.width);
+    EXPECT_EQ(a.height, c.height);
+    EXPECT_EQ(a.placed, c.placed);
+    EXPECT_EQ(a.x, c.x);
+    EXPECT_EQ(a.y, c.y);
+    EXPECT_EQ(a.fromRight, c.fromRight);
+    EXPECT_EQ(a.fromBottom, c.fromBottom);
   }
 }
 

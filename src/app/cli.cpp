@@ -11,6 +11,7 @@
 #include <ostream>    // messages
 #include <vector>     // the displays listed
 
+#include "app/geometry.h"                   // ReadGeometry
 #include "app/main_sequence.h"              // RunMainSequence
 #include "app/options.h"                    // the readers of the option values
 #include "app/quote.h"                      // Quoted, OneLine: the user's text in messages
@@ -188,9 +189,11 @@ struct Typed {
   CLI::Option* windowId = nullptr;
   CLI::Option* root = nullptr;
   CLI::Option* display = nullptr;
+  CLI::Option* fill = nullptr;
+  CLI::Option* geometry = nullptr;
   bool rootWanted = false;
   bool listDisplays = false;
-  std::string scaleText, atText, themeText, windowIdText, displayText;
+  std::string scaleText, atText, themeText, windowIdText, displayText, geometryText;
 };
 
 void DeclareOptions(CLI::App& app, CommandLine& command, Typed& typed) {
@@ -211,11 +214,20 @@ void DeclareOptions(CLI::App& app, CommandLine& command, Typed& typed) {
                            "This is free software: you are free to change and redistribute it.\n"
                            "There is NO WARRANTY, to the extent permitted by law.",
                        "Print the version and the licence, and exit");
-  app.add_flag("--window", command.screen.windowed, "Run in a resizable window instead of full screen");
+  app.add_flag("--window", command.screen.windowed,
+               "Run in a resizable window instead of full screen;\n"
+               "F11 or Alt+Enter switch it to full screen and back");
+  typed.geometry = app.add_option("--geometry", typed.geometryText,
+                                  "With --window: its size and place, X's way, any\n"
+                                  "part left out (800x600, -0+0, 800x600+10-10)")
+                       ->type_name("WxH+X+Y");
   // Taken as text: CLI11 would read "010" as octal and accept "0x2" and " 2".
   typed.scale = app.add_option("--scale", typed.scaleText,
                                "Show every pixel N times as large (default: the\nlargest that fits)")
                     ->type_name("N");
+  typed.fill = app.add_flag("--fill", command.screen.fill,
+                            "Show the picture as large as it fits, also between\n"
+                            "whole scales, each pixel a block of whole pixels");
   typed.snapshot = app.add_option("--snapshot", command.snapshotPath,
                                   "Open no window: draw the picture with its first\n"
                                   "hands and write it to FILE.png (- for standard\noutput)")
@@ -271,7 +283,9 @@ std::string CheckSnapshot(const Typed& typed, const LiveHost& /*host*/, CommandL
   if (command.snapshotPath.empty()) return "--snapshot needs a file name";
   if (command.screen.windowed) return "--window makes no sense with --snapshot, which opens no window";
   if (typed.scale->count() > 0) return "--scale makes no sense with --snapshot, which is always 640 x 480";
+  if (typed.fill->count() > 0) return "--fill makes no sense with --snapshot, which is always 640 x 480";
   if (typed.display->count() > 0) return "--display makes no sense with --snapshot, which opens no window";
+  if (typed.geometry->count() > 0) return "--geometry makes no sense with --snapshot, which opens no window";
   // Binary data would garble the terminal, and nobody wants it there.
   if (command.snapshotPath == "-" && StandardOutputIsTerminal()) {
     return "--snapshot -: standard output is a terminal; redirect it to a file or a pipe";
@@ -293,6 +307,8 @@ std::string CheckGivenWindow(const Typed& typed, const LiveHost& /*host*/, Comma
     return "--scale makes no sense with " + name + ": the window's size sets the scale";
   if (typed.display->count() > 0)
     return "--display makes no sense with " + name + ", which draws in a window it is given";
+  if (typed.geometry->count() > 0)
+    return "--geometry makes no sense with " + name + ", which draws in a window it is given";
   command.screen.givenWindow = true;
   if (byId) {
     const std::string problem = ReadWindowId(typed.windowIdText, command.screen.windowId);
@@ -338,6 +354,40 @@ std::string CheckScale(const Typed& typed, const LiveHost& host, CommandLine& co
                    host.LargestScale(command.screen.windowed, command.screen.display), command.screen.scale);
 }
 
+// --fill picks the picture's size itself, at any scale.
+std::string CheckFill(const Typed& typed, const LiveHost& /*host*/, CommandLine& /*command*/) {
+  if (typed.fill->count() > 0 && typed.scale->count() > 0)
+    return "--fill and --scale each set the picture's size; give one of them";
+  return "";
+}
+
+// --geometry: the window's size and place. A side left out follows the
+// picture's 4 : 3 shape. Whether the window fits the desktop with its frame
+// is known once it is open.
+std::string CheckGeometry(const Typed& typed, const LiveHost& /*host*/, CommandLine& command) {
+  if (typed.geometry->count() == 0) return "";
+  if (!command.screen.windowed) return "--geometry makes no sense without --window: full screen has its size";
+  WindowGeometry g;
+  std::string problem = ReadGeometry("--geometry", typed.geometryText, g);
+  if (!problem.empty()) return problem;
+  if ((g.hasWidth || g.hasHeight) && typed.scale->count() > 0)
+    return "--scale and a --geometry size each set the window's size; give one of them";
+  if (g.hasWidth || g.hasHeight) {
+    const long long w = g.width, h = g.height;
+    command.screen.width = g.hasWidth ? g.width : static_cast<int>((h * 4 + 1) / 3);
+    command.screen.height = g.hasHeight ? g.height : static_cast<int>((w * 3 + 2) / 4);
+    if (command.screen.width < host::MinimumWindowWidth || command.screen.height < host::MinimumWindowHeight)
+      return "--geometry: " + Quoted(typed.geometryText) + ": a window is at least " +
+             std::to_string(host::MinimumWindowWidth) + " x " + std::to_string(host::MinimumWindowHeight);
+  }
+  command.screen.placed = g.hasPosition;
+  command.screen.x = g.x;
+  command.screen.y = g.y;
+  command.screen.fromRight = g.fromRight;
+  command.screen.fromBottom = g.fromBottom;
+  return "";
+}
+
 std::string CheckAt(const Typed& typed, const LiveHost& /*host*/, CommandLine& command) {
   if (typed.at->count() == 0) return "";
   std::string problem = ReadMoment("--at", typed.atText, command.at);
@@ -357,7 +407,8 @@ std::string CheckTheme(const Typed& typed, const LiveHost& /*host*/, CommandLine
 
 // In this order: the first problem found is the one reported.
 using Check = std::string (*)(const Typed&, const LiveHost&, CommandLine&);
-constexpr Check Checks[] = {CheckSnapshot, CheckGivenWindow, CheckDisplay, CheckScale, CheckAt, CheckTheme};
+constexpr Check Checks[] = {CheckSnapshot, CheckGivenWindow, CheckDisplay, CheckScale,
+                            CheckFill,     CheckGeometry,    CheckAt,      CheckTheme};
 
 // A name as a host reports it (a monitor's own, perhaps): control characters
 // would act on the terminal, so they show as '?'.
@@ -440,14 +491,19 @@ int ParseCommandLine(int argc, const char* const argv[], const LiveHost& host, C
 
 namespace {
 
-// A window at the scale asked for that, with the frame the window manager
-// put around it, does not fit: known only once it was open, and reported
-// as bad usage, like a scale refused before.
-void ReportScaleRefusedInFrame(std::ostream& err, int scale, int largest) {
-  BadUsage(err, largest >= 1 ? "--scale: " + std::to_string(scale) + " is too large; at most " +
-                                   std::to_string(largest) + " fits this screen with the window's frame"
-                             : "--scale: the window with its frame does not fit this screen; without "
-                               "--scale the picture is shown scaled down to fit");
+// A window at the scale or the size asked for that, with the frame the
+// window manager put around it, does not fit: known only once it was open,
+// and reported as bad usage, like a scale refused before.
+void ReportRefusedInFrame(std::ostream& err, const host::DisplayOptions& asked, int largest) {
+  if (asked.width > 0) {
+    BadUsage(err, "--geometry: a " + std::to_string(asked.width) + " x " + std::to_string(asked.height) +
+                      " window does not fit this screen with its frame");
+  } else {
+    BadUsage(err, largest >= 1 ? "--scale: " + std::to_string(asked.scale) + " is too large; at most " +
+                                     std::to_string(largest) + " fits this screen with the window's frame"
+                               : "--scale: the window with its frame does not fit this screen; without "
+                                 "--scale the picture is shown scaled down to fit");
+  }
   err.flush();
 }
 
@@ -467,7 +523,7 @@ int RunCommandLine(const CommandLine& command, const LiveHost& host, std::ostrea
     const int largest = code == 1 ? host.ScaleRefusedInFrame() : -1;
     if (code == 1 && largest < 0) TellNoDisplay(host, err);
     if (largest < 0) return code;
-    ReportScaleRefusedInFrame(err, command.screen.scale, largest);
+    ReportRefusedInFrame(err, command.screen, largest);
     return ExitBadUsage;
   });
   // The filter holds this call's references: gone with it, however it ends

@@ -19,6 +19,15 @@
 //       where in a WIDTH x HEIGHT shot the snapshot shows at whole SCALE,
 //       exactly: prints the top-left corner as X,Y (the first, row by row),
 //       exit 1 when it shows nowhere. For a window the compositor placed.
+//   filled SNAPSHOT.png SHOT.rgb WIDTH HEIGHT [X,Y,W,H...]
+//       a WIDTH x HEIGHT shot in which each area (the whole shot when none
+//       is given) shows the snapshot filled: at the largest 4 : 3 size that
+//       fits, worked out here, centred on black. Each pixel shown that no
+//       seam between two of the snapshot's pixels falls inside must be its
+//       snapshot colour exactly; one that a seam falls inside, a mix of the
+//       colours it covers (each channel between theirs). An area smaller
+//       than the picture shows it as the painter scales it down. Prints the
+//       size and place of each, and what differs (exit 1).
 //   theme SNAPSHOT.png SHOT.rgb X Y W H
 //       looks at that part of the shot, where the snapshot's colour numbers
 //       say what each pixel is. Colours 0 and 15 must show black and white,
@@ -30,6 +39,7 @@
 #include <cstdlib>    // atoi
 #include <cstring>    // strcmp
 #include <string>     // error texts
+#include <utility>    // std::pair
 #include <vector>     // the shot
 
 #include "platform/formats/png_snapshot.h"  // ReadPngSnapshot
@@ -129,15 +139,20 @@ long ScaledDown(const IndexedImage& snapshot, const Shot& shot, int x0, int y0, 
   return differ;
 }
 
+// An area X,Y,W,H of the shot; false, said, when the text is none.
+bool ReadArea(const char* text, const Shot& shot, int& x0, int& y0, int& w, int& h) {
+  if (std::sscanf(text, "%d,%d,%d,%d", &x0, &y0, &w, &h) == 4 && x0 >= 0 && y0 >= 0 && w >= 1 && h >= 1 &&
+      x0 + w <= shot.width && y0 + h <= shot.height)
+    return true;
+  std::printf("%s: no area of the shot\n", text);
+  return false;
+}
+
 int Placed(const IndexedImage& snapshot, const Shot& shot, char** areas, int count) {
   long differ = 0;
   for (int a = 0; a < count; ++a) {
     int x0 = 0, y0 = 0, w = 0, h = 0;
-    if (std::sscanf(areas[a], "%d,%d,%d,%d", &x0, &y0, &w, &h) != 4 || x0 < 0 || y0 < 0 || w < 1 || h < 1 ||
-        x0 + w > shot.width || y0 + h > shot.height) {
-      std::printf("%s: no area of the shot\n", areas[a]);
-      return 1;
-    }
+    if (!ReadArea(areas[a], shot, x0, y0, w, h)) return 1;
     const bool whole = w >= 640 && h >= 480;
     const long here =
         whole ? WholeScale(snapshot, shot, x0, y0, w, h) : ScaledDown(snapshot, shot, x0, y0, w, h);
@@ -178,6 +193,74 @@ int Found(const IndexedImage& snapshot, const Shot& shot, int scale) {
       }
   std::printf("the picture at scale %d shows nowhere\n", scale);
   return 1;
+}
+
+// One area filled, worked out from the seams: snapshot pixel k of a side of
+// `side` pixels spans k * size / side to (k + 1) * size / side pixels
+// shown. The number of pixels that are wrong; the first few are printed.
+long Filled(const IndexedImage& snapshot, const Shot& shot, int x0, int y0, int w, int h) {
+  if (w < 640 || h < 480) return ScaledDown(snapshot, shot, x0, y0, w, h);
+  const long long W = w, H = h;
+  long long pw = W, ph = H;  // the side that runs out first is filled
+  if (W * 480 <= H * 640)
+    ph = (W * 480 + 320) / 640;
+  else
+    pw = (H * 640 + 240) / 480;
+  const long long left = (W - pw) / 2, top = (H - ph) / 2;
+  std::printf("area %d,%d,%d,%d: the picture %lld x %lld at %lld,%lld\n", x0, y0, w, h, pw, ph, x0 + left,
+              y0 + top);
+  // The snapshot pixels that pixel p shown of a side covers, first and last.
+  auto covered = [](long long p, long long size, long long side) {
+    return std::pair{p * side / size, ((p + 1) * side - 1) / size};
+  };
+  long wrong = 0, mixed = 0;
+  for (long long y = 0; y < H; ++y) {
+    for (long long x = 0; x < W; ++x) {
+      const uint8_t* p = &shot.rgb[(static_cast<size_t>(y0 + y) * shot.width + x0 + x) * 3];
+      bool good = true;
+      if (x < left || y < top || x >= left + pw || y >= top + ph) {
+        good = Shows(p, Rgb8{0, 0, 0});
+      } else {
+        const auto [sx1, sx2] = covered(x - left, pw, 640);
+        const auto [sy1, sy2] = covered(y - top, ph, 480);
+        uint8_t low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
+        bool one = true;
+        const Rgb8 first = snapshot.palette[snapshot.pixels[sy1 * 640 + sx1] & 15];
+        for (long long sy = sy1; sy <= sy2; ++sy) {
+          for (long long sx = sx1; sx <= sx2; ++sx) {
+            const Rgb8 c = snapshot.palette[snapshot.pixels[sy * 640 + sx] & 15];
+            one = one && c.red == first.red && c.green == first.green && c.blue == first.blue;
+            const uint8_t channels[3] = {c.red, c.green, c.blue};
+            for (int i = 0; i < 3; ++i) {
+              low[i] = std::min(low[i], channels[i]);
+              high[i] = std::max(high[i], channels[i]);
+            }
+          }
+        }
+        if (one) {
+          good = Shows(p, first);
+        } else {
+          ++mixed;
+          for (int i = 0; i < 3; ++i) good = good && p[i] >= low[i] && p[i] <= high[i];
+        }
+      }
+      if (!good && wrong++ < 5)
+        std::printf("pixel %lld,%lld shows %d,%d,%d\n", x0 + x, y0 + y, p[0], p[1], p[2]);
+    }
+  }
+  std::printf("area %d,%d,%d,%d: %ld pixels mixed at seams, %ld wrong\n", x0, y0, w, h, mixed, wrong);
+  return wrong;
+}
+
+int FilledAreas(const IndexedImage& snapshot, const Shot& shot, char** areas, int count) {
+  if (count == 0) return Filled(snapshot, shot, 0, 0, shot.width, shot.height) == 0 ? 0 : 1;
+  long wrong = 0;
+  for (int a = 0; a < count; ++a) {
+    int x0 = 0, y0 = 0, w = 0, h = 0;
+    if (!ReadArea(areas[a], shot, x0, y0, w, h)) return 1;
+    wrong += Filled(snapshot, shot, x0, y0, w, h);
+  }
+  return wrong == 0 ? 0 : 1;
 }
 
 int WhichTheme(const IndexedImage& snapshot, const Shot& shot, int x0, int y0, int w, int h) {
@@ -237,12 +320,14 @@ int main(int argc, char** argv) {
   const bool fitted = argc == 6 && std::strcmp(argv[1], "fitted") == 0;
   const bool placed = argc >= 7 && std::strcmp(argv[1], "placed") == 0;
   const bool found = argc == 7 && std::strcmp(argv[1], "found") == 0;
-  if (!same && !theme && !fitted && !placed && !found) {
+  const bool filled = argc >= 6 && std::strcmp(argv[1], "filled") == 0;
+  if (!same && !theme && !fitted && !placed && !found && !filled) {
     std::fprintf(stderr,
                  "usage: screen_check same SNAPSHOT.png SHOT.rgb\n"
                  "       screen_check fitted SNAPSHOT.png SHOT.rgb WIDTH HEIGHT\n"
                  "       screen_check placed SNAPSHOT.png SHOT.rgb WIDTH HEIGHT X,Y,W,H...\n"
                  "       screen_check found SNAPSHOT.png SHOT.rgb WIDTH HEIGHT SCALE\n"
+                 "       screen_check filled SNAPSHOT.png SHOT.rgb WIDTH HEIGHT [X,Y,W,H...]\n"
                  "       screen_check theme SNAPSHOT.png SHOT.rgb X Y W H\n");
     return 2;
   }
@@ -253,7 +338,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Shot shot;
-  if (fitted || placed || found) {
+  if (fitted || placed || found || filled) {
     shot.width = std::atoi(argv[4]);
     shot.height = std::atoi(argv[5]);
   }
@@ -266,6 +351,7 @@ int main(int argc, char** argv) {
   if (fitted) return Fitted(snapshot, shot);
   if (placed) return Placed(snapshot, shot, argv + 6, argc - 6);
   if (found) return Found(snapshot, shot, std::atoi(argv[6]));
+  if (filled) return FilledAreas(snapshot, shot, argv + 6, argc - 6);
   return WhichTheme(snapshot, shot, std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
                     std::atoi(argv[7]));
 }

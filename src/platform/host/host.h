@@ -101,7 +101,25 @@ struct DisplayOptions {
   // that window's owner's.
   bool givenWindow = false;
   uint32_t windowId = 0;
+  // The whole picture at the largest size of its shape the screen, the
+  // window or each monitor of a given window holds, sharp between whole
+  // scales (FillPicture), instead of the largest whole scale.
+  bool fill = false;
+  // A window's inside, in device pixels (--geometry); 0: the host picks. It
+  // must fit the usable area with its frame, as a scale must.
+  int width = 0, height = 0;
+  // Where the window's frame goes (--geometry): its outer corner `x` pixels
+  // from the left edge of the display's usable area (from the right edge
+  // when fromRight), `y` from the top (from the bottom when fromBottom).
+  // Not placed: centred.
+  bool placed = false;
+  int x = 0, y = 0;
+  bool fromRight = false, fromBottom = false;
 };
+
+// The least a window may be, by the user's hand or --geometry: the dial
+// must stay readable.
+constexpr int MinimumWindowWidth = 160, MinimumWindowHeight = 120;
 
 // One display (a monitor) as the host sees it: its name and where it lies
 // on the desktop, in desktop pixels.

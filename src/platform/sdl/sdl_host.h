@@ -7,11 +7,14 @@
 //
 // The picture is shown at a whole-number scale with square pixels, centred
 // on black: full screen by default, the largest scale the display holds; in
-// a window, the largest that fits comfortably, and again the largest that
-// fits whenever the window is resized. A screen or window smaller than the
-// picture shows all of it scaled down (picture.h). Only what changed is sent
-// to the window; a palette change re-shows the whole picture from the
-// screen's memory, as does an exposure.
+// a window, the largest at which the window and its frame fit the usable
+// area (or the --geometry size), and again the largest that fits whenever
+// the window is resized; F11 and Alt+Enter switch such a window to full
+// screen and back. With --fill, the largest size of the picture's shape,
+// sharp between whole scales. A screen or window smaller than the picture
+// shows all of it scaled down (picture.h). Only what changed is sent to the
+// window; a palette change re-shows the whole picture from the screen's
+// memory, as does an exposure. Only keystrokes end the clock (keys.h).
 //
 // In a window another program gives it (a screen saver's, or the root
 // window) the clock draws a picture on each monitor the window covers,

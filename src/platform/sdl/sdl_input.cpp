@@ -2,6 +2,7 @@
 #include <SDL_syswm.h>       // the Wayland display behind the window
 #include <wayland-client.h>  // wl_display_get_error
 
+#include "platform/host/keys.h"          // which keys end the clock
 #include "platform/host/stop_signals.h"  // the wait woken by a signal
 #include "platform/sdl/given_window.h"   // a screen saver's window going away
 #include "platform/sdl/sdl_window.h"     // the host's parts
@@ -48,6 +49,36 @@ bool IsModifierKey(const SDL_Keysym& key) {
     case SDLK_MENU: return true;
     default: return false;
   }
+}
+
+// A key as keys.h sorts them. SDL's key code is what the layout makes of a
+// key: a character, or the code of the key it names (Print Screen, the
+// volume); a key the layout names nothing is taken by where it lies. From
+// the audio keys on, SDL's codes are the keyboard's consumer keys: media,
+// the browser, brightness, the display switch, eject, sleep, the launchers.
+KeyKind SdlKeyKind(const SDL_Keysym& key) {
+  if (IsModifierKey(key)) return KeyKind::Modifier;
+  if (key.sym != SDLK_UNKNOWN && (key.sym & SDLK_SCANCODE_MASK) == 0) return KeyKind::Keystroke;
+  const SDL_Scancode code =
+      key.sym != SDLK_UNKNOWN ? static_cast<SDL_Scancode>(key.sym & ~SDLK_SCANCODE_MASK) : key.scancode;
+  switch (code) {
+    case SDL_SCANCODE_UNKNOWN:
+    case SDL_SCANCODE_PRINTSCREEN:
+    case SDL_SCANCODE_SYSREQ:
+    case SDL_SCANCODE_POWER:
+    case SDL_SCANCODE_MUTE:
+    case SDL_SCANCODE_VOLUMEUP:
+    case SDL_SCANCODE_VOLUMEDOWN: return KeyKind::NotAKeystroke;
+    default: return code >= SDL_SCANCODE_AUDIONEXT ? KeyKind::NotAKeystroke : KeyKind::Keystroke;
+  }
+}
+
+// In a window of the clock's own, F11 and Alt+Enter switch between it and
+// full screen, as in most desktop programs; elsewhere they are keys like
+// any other.
+bool IsFullScreenToggle(const SDL_Keysym& key) {
+  return key.sym == SDLK_F11 ||
+         ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0);
 }
 
 // The character the keyboard buffer would hold: ASCII, a control code for
@@ -165,7 +196,11 @@ bool HandleEvent(const SDL_Event& e) {
       return false;
     case SDL_KEYDOWN:
       // In a given window the keys are its owner's.
-      if (win.options.givenWindow || IsModifierKey(e.key.keysym)) return false;
+      if (win.options.givenWindow || !EndsClock(SdlKeyKind(e.key.keysym))) return false;
+      if (win.options.windowed && IsFullScreenToggle(e.key.keysym)) {
+        ToggleFullScreen();
+        return false;
+      }
       PushKeystroke(KeystrokeOf(e.key.keysym));
       return true;
     case SDL_WINDOWEVENT:

@@ -15,13 +15,14 @@ ChannelMasks MasksOf(const SDL_PixelFormat& format) {
 }  // namespace
 
 Placement PlaceIn(const PixelRect& area) {
-  // A window, or a given one, shows the largest scale its size holds, or
-  // the picture scaled down when even scale 1 does not fit; full screen
-  // keeps the scale asked for.
+  // A window, or a given one, shows the largest scale its size holds (with
+  // --fill, the largest size), or the picture scaled down when even scale 1
+  // does not fit; full screen keeps the scale asked for.
   const host::DisplayOptions& o = win.options;
   const bool fixedScale = !o.windowed && !o.givenWindow && o.scale > 0;
+  const PictureFit fit = o.fill ? PictureFit::Fill : PictureFit::WholeScale;
   return fixedScale ? CentrePicture(area.width, area.height, win.pictureWidth, win.pictureHeight, o.scale)
-                    : FitPicture(area.width, area.height, win.pictureWidth, win.pictureHeight);
+                    : PlacePicture(fit, area.width, area.height, win.pictureWidth, win.pictureHeight);
 }
 
 std::unique_ptr<Painter> ChoosePainter(SDL_Window* window) {

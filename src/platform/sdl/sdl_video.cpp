@@ -15,12 +15,10 @@
 namespace sdl {
 namespace {
 
-// A window "fits comfortably" within this share of the usable desktop.
-constexpr int ComfortPercent = 90;
 // A window may be made smaller than the picture, which then shows scaled
 // down, but not so small that the dial is lost.
-constexpr int MinimumWindowWidth = 160;
-constexpr int MinimumWindowHeight = 120;
+using host::MinimumWindowHeight;
+using host::MinimumWindowWidth;
 
 // A display that has not answered by then never will (a stale ssh -X
 // tunnel): the clock ends as it does when there is no display.
@@ -176,15 +174,13 @@ bool DisplayArea(int index, bool windowed, int& width, int& height) {
   return width > 0 && height > 0;
 }
 
-// The largest whole-number scale on the open video subsystem, within
-// `comfortPercent` of the area: 0 when even scale 1 does not fit (the
-// picture is shown scaled down), -1 when there is no display.
-int MaxScaleOnDisplay(int index, bool windowed, int comfortPercent) {
+// The largest whole-number scale on the open video subsystem that the area
+// holds: 0 when even scale 1 does not fit (the picture is shown scaled
+// down), -1 when there is no display.
+int MaxScaleOnDisplay(int index, bool windowed) {
   int w = 0, h = 0;
   if (!DisplayArea(index, windowed, w, h)) return -1;
-  const long long cw = static_cast<long long>(w) * comfortPercent / 100;
-  const long long ch = static_cast<long long>(h) * comfortPercent / 100;
-  return FitScale(static_cast<int>(cw), static_cast<int>(ch), PictureWidth, PictureHeight);
+  return FitScale(w, h, PictureWidth, PictureHeight);
 }
 
 }  // namespace
@@ -211,77 +207,101 @@ struct WindowPlace {
   Uint32 flags;
 };
 
-// The window for a picture of width x height on the display asked for, in
-// points: full screen over the display's bounds, or a window at the scale
-// asked for, else the largest that fits comfortably.
-WindowPlace PlaceWindow(int width, int height, int maxScale) {
+// The window's inside, in device pixels, for a usable area of that many:
+// the size --geometry gives, else the size at the scale asked for, else the
+// largest whole scale the area holds (with --fill, the largest size of the
+// picture's shape); where not even scale 1 fits, the largest size of its
+// shape, the picture scaled down in it. Never below the least a window is.
+void WindowSize(int areaWidth, int areaHeight, int& width, int& height) {
+  const host::DisplayOptions& o = win.options;
+  const int pw = win.pictureWidth, ph = win.pictureHeight;
+  if (o.width > 0 && o.height > 0) {
+    width = o.width;
+    height = o.height;
+    return;
+  }
+  const int scale = o.scale > 0 ? o.scale : o.fill ? 0 : FitScale(areaWidth, areaHeight, pw, ph);
+  const Placement p = scale >= 1 ? Placement{scale, 0, 0} : FillPicture(areaWidth, areaHeight, pw, ph);
+  width = std::max(p.scale > 0 ? pw * p.scale : p.width, MinimumWindowWidth);
+  height = std::max(p.scale > 0 ? ph * p.scale : p.height, MinimumWindowHeight);
+}
+
+// The window for the picture on the display asked for, in points: full
+// screen over the display's bounds, or a window as WindowSize makes it for
+// the display's usable area (the frame is not known yet: FitWindowInFrame
+// fits it once it is). False, for a refusal, when a size asked for is
+// larger than the usable area even without a frame.
+bool PlaceWindow(WindowPlace& place) {
   const host::DisplayOptions& o = win.options;
   // Windows are sized in points and painted in device pixels, which on a
   // scaled Wayland output are smaller: scales count device pixels.
   const int perPoint = PixelsPerPoint(o.display);
   const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(o.display));
-  WindowPlace place{{centred, centred, width, height}, SDL_WINDOW_ALLOW_HIGHDPI};
+  place = {{centred, centred, win.pictureWidth, win.pictureHeight}, SDL_WINDOW_ALLOW_HIGHDPI};
   if (!o.windowed) {
     // Full screen is the window manager's to grant; with none (a bare X
     // server) the window is what SDL made, so make that the whole display.
     // The display's bounds also say which display full screen takes.
     SDL_GetDisplayBounds(o.display, &place.rect);
     place.flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
-    return place;
+    return true;
   }
-  // Exact pixels win over comfort: scale 1 wherever it fits at all.
-  const int comfortable = MaxScaleOnDisplay(o.display, true, ComfortPercent);
-  const int scale = o.scale > 0 ? o.scale : comfortable >= 1 ? comfortable : std::min(maxScale, 1);
-  if (scale >= 1) {
-    place.rect.w = width * scale;
-    place.rect.h = height * scale;
-  } else {
-    // A desktop smaller than the picture: a window that fits it
-    // comfortably, the picture scaled down in it.
-    int w = 0, h = 0;
-    DisplayArea(o.display, true, w, h);
-    const Placement fit = FitPicture(w * ComfortPercent / 100, h * ComfortPercent / 100, width, height);
-    place.rect.w = std::max(fit.width, MinimumWindowWidth);
-    place.rect.h = std::max(fit.height, MinimumWindowHeight);
-  }
+  int w = 0, h = 0;
+  DisplayArea(o.display, true, w, h);
+  if (o.width > w || o.height > h) return false;
+  WindowSize(w, h, place.rect.w, place.rect.h);
   place.rect.w = (place.rect.w + perPoint - 1) / perPoint;
   place.rect.h = (place.rect.h + perPoint - 1) / perPoint;
   place.flags |= SDL_WINDOW_RESIZABLE;
-  return place;
+  return true;
 }
 
-// The largest whole scale at which the window, with the frame the window
-// manager put around it, fits the usable area of its display: 0 when not
-// even scale 1 does, -1 when the display cannot tell. Without a window
-// manager there is no frame.
-int LargestScaleInFrame(SDL_Window* window, int width, int height) {
+// Once the window manager has put its frame around the window, the window
+// must fit the usable area of its display frame and all, or the bottom of
+// the picture falls off the screen (or under a panel). A size asked for
+// (--scale, a --geometry size) that does not is refused: the largest scale
+// that fits is returned, for the message (0: not even 1). A size the host
+// picked is made the largest that fits instead. Then the frame goes where
+// --geometry puts it in the usable area, or in the middle of it. -1: the
+// window stays. Without a window manager there is no frame.
+int FitWindowInFrame() {
   // The window manager sets the frame's extents as a property of the window
   // before it maps it, and SDL has waited for the mapping: the event that
   // tells of the property is waiting.
   SDL_PumpEvents();
+  const host::DisplayOptions& o = win.options;
   int top = 0, left = 0, bottom = 0, right = 0;
-  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
-  const int index = std::max(SDL_GetWindowDisplayIndex(window), 0);
-  int w = 0, h = 0;
-  if (!DisplayArea(index, true, w, h)) return -1;
-  const int perPoint = PixelsPerPoint(index);  // the frame is in points, the area in device pixels
-  return FitScale(w - (left + right) * perPoint, h - (top + bottom) * perPoint, width, height);
-}
-
-// A window at the scale asked for must fit the screen frame and all, or
-// the bottom of the picture falls off the screen: the largest scale that
-// does is returned, for a refusal (0: not even 1). One at the scale picked
-// shrinks to the largest that fits instead. -1: the window stays.
-int ScaleRefusedByFrame(int width, int height) {
-  const int largest = LargestScaleInFrame(win.window, width, height);
-  if (largest < 0 || win.options.scale <= largest) return -1;
-  if (win.options.scale > 0) return largest;
-  const int perPoint = PixelsPerPoint(std::max(SDL_GetWindowDisplayIndex(win.window), 0));
+  if (SDL_GetWindowBordersSize(win.window, &top, &left, &bottom, &right) != 0)
+    top = left = bottom = right = 0;
+  const int index = std::max(SDL_GetWindowDisplayIndex(win.window), 0);
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(index, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return -1;
+  // Windows and frames are in points, the picture in device pixels.
+  const int perPoint = PixelsPerPoint(index);
+  const int roomWidth = (usable.w - left - right) * perPoint,
+            roomHeight = (usable.h - top - bottom) * perPoint;
   int w = 0, h = 0;
   SDL_GetWindowSize(win.window, &w, &h);
-  if (largest >= 1 && w * perPoint > width * largest)
-    SDL_SetWindowSize(win.window, (width * largest + perPoint - 1) / perPoint,
-                      (height * largest + perPoint - 1) / perPoint);
+  if (o.scale > 0 || o.width > 0) {
+    if (w * perPoint > roomWidth || h * perPoint > roomHeight)
+      return std::max(FitScale(roomWidth, roomHeight, win.pictureWidth, win.pictureHeight), 0);
+  } else {
+    int width = 0, height = 0;
+    WindowSize(roomWidth, roomHeight, width, height);
+    width = (width + perPoint - 1) / perPoint;
+    height = (height + perPoint - 1) / perPoint;
+    if (width != w || height != h) SDL_SetWindowSize(win.window, width, height);
+    w = width;
+    h = height;
+  }
+  // SDL places the window's inside; the frame's corner lies left and above.
+  const int frameWidth = w + left + right, frameHeight = h + top + bottom;
+  int x = usable.x + (usable.w - frameWidth) / 2, y = usable.y + (usable.h - frameHeight) / 2;
+  if (o.placed) {
+    x = o.fromRight ? usable.x + usable.w - o.x - frameWidth : usable.x + o.x;
+    y = o.fromBottom ? usable.y + usable.h - o.y - frameHeight : usable.y + o.y;
+  }
+  SDL_SetWindowPosition(win.window, x + left, y + top);
   return -1;
 }
 
@@ -317,7 +337,7 @@ bool OpenOwnWindow(int width, int height) {
   SetHints(o.windowed, false);
   if (!InitVideo()) return false;
 
-  const int maxScale = MaxScaleOnDisplay(o.display, o.windowed, 100);
+  const int maxScale = MaxScaleOnDisplay(o.display, o.windowed);
   SDL_DisplayMode desktop{};
   // A display that cannot show the picture shows no window either.
   const bool showsColours =
@@ -328,7 +348,14 @@ bool OpenOwnWindow(int width, int height) {
   }
   win.pictureWidth = width;
   win.pictureHeight = height;
-  const WindowPlace place = PlaceWindow(width, height, maxScale);
+  WindowPlace place{};
+  if (!PlaceWindow(place)) {
+    int w = 0, h = 0;
+    DisplayArea(o.display, true, w, h);
+    win.scaleRefusedInFrame = std::max(FitScale(w, h, width, height), 0);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
   const int savedErr = QuietStderr();  // EGL and its drivers load here on Wayland and the console
   win.window =
       SDL_CreateWindow("deskclock", place.rect.x, place.rect.y, place.rect.w, place.rect.h, place.flags);
@@ -336,7 +363,7 @@ bool OpenOwnWindow(int width, int height) {
     SDL_DestroyWindow(win.window);  // a visual of its own, other than the display's
     win.window = nullptr;
   }
-  const int refused = win.window != nullptr && o.windowed ? ScaleRefusedByFrame(width, height) : -1;
+  const int refused = win.window != nullptr && o.windowed ? FitWindowInFrame() : -1;
   if (refused >= 0) {
     SDL_DestroyWindow(win.window);
     win.window = nullptr;
@@ -360,12 +387,27 @@ bool OpenOwnWindow(int width, int height) {
   return true;
 }
 
+void ToggleFullScreen() {
+  // The window manager keeps the window's size and place for its return.
+  // Full screen keeps the screen awake and hides the pointer, as a clock
+  // started full screen does.
+  const bool full = (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (SDL_SetWindowFullscreen(win.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+  if (full) {
+    SDL_EnableScreenSaver();
+  } else {
+    SDL_DisableScreenSaver();
+  }
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  win.pending.whole = true;
+}
+
 int LargestScaleOf(bool windowed, int display) {
   SetHints(windowed, false);
   ArmConnectWatchdog(ConnectTimeoutMs);
   int scale = -1;
   if (InitVideo()) {
-    scale = MaxScaleOnDisplay(display, windowed, 100);
+    scale = MaxScaleOnDisplay(display, windowed);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
   DisarmConnectWatchdog();

@@ -17,6 +17,7 @@
 
 #include "platform/graph/graph_host.h"  // PictureWidth, PictureHeight: what LargestScale fits
 #include "platform/host/host.h"         // the contract
+#include "platform/host/keys.h"         // KeyKind
 
 // SDL's own types, named here; its header is for the host's .cpp files.
 struct SDL_Window;
@@ -80,6 +81,9 @@ int PixelsPerPoint(int index);
 // Opens the window of the clock's own for a picture of width x height, as
 // win.options ask; false, with nothing left open, when it cannot be had.
 bool OpenOwnWindow(int width, int height);
+// Switches the window of the clock's own to full screen on its display, and
+// back to the window as it was.
+void ToggleFullScreen();
 // Which events may wake the clock: the window's own, and keys too in a window
 // of its own.
 enum Listening { WindowEventsOnly, KeysAndWindowEvents };
@@ -101,6 +105,11 @@ Placement PlaceIn(const PixelRect& area);
 // Keys that only change what other keys mean, and the system's own keys:
 // held alone they are no keystroke.
 bool IsModifierKey(const SDL_Keysym& key);
+// What a key is, by the rule of platform/host/keys.h.
+KeyKind SdlKeyKind(const SDL_Keysym& key);
+// Whether the key switches a window of the clock's own to full screen and
+// back (F11, Alt+Enter).
+bool IsFullScreenToggle(const SDL_Keysym& key);
 // The character the keyboard buffer would hold for a key press: ASCII, a
 // control code for Ctrl with a letter, 0 for keys that have none.
 char KeystrokeOf(const SDL_Keysym& key);

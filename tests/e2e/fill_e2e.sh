@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# fill_e2e.sh CASE DESKCLOCK SCREEN_CHECK X_PROBE - --fill read back from a
+# real X server and held against --snapshot pictures of the same moments:
+# the picture's size and place, each pixel no seam falls inside exactly its
+# snapshot colour, and a mix only where a seam falls (screen_check filled).
+#   screen_1366x768, screen_1600x900, screen_1920x1200
+#                  full screen on Xvfb of that size
+#   window         a window, then made 1000 x 700 and 777 x 640: it fills
+#                  whatever size it is given
+#   given_window   a window another program made (--window-id), resized
+#   root_monitors  --root on two monitors (Debian's Xorg with the dummy
+#                  driver, as root): one picture filled in each
+# Exit 0: passed, 1: failed, 77: skipped (a tool is missing).
+set -u
+name=$1 clock=$2 check=$3 probe=$4
+
+. "$(dirname "$0")/x_common.sh"
+if [ ! -x "$clock" ] || [ ! -x "$check" ] || [ ! -x "$probe" ]; then
+  echo "FAIL: $clock, $check or $probe is missing"
+  exit 1
+fi
+for tool in xwd convert; do need "$tool"; done
+
+# Until the window (xwd's -root, or -id ID) of WIDTH x HEIGHT shows one of
+# the snapshots filled into each AREA (the whole of it when none is given),
+# for up to 10 s; prints where screen_check found each picture.
+expect_filled() {  # WIDTH HEIGHT XWD_ARG [ID] [AREA...]
+  local width=$1 height=$2
+  fill_xwd=("$3")
+  shift 3
+  [ "${fill_xwd[0]}" = -id ] && { fill_xwd+=("$1"); shift; }
+  expect_shown "the ${width} x ${height}" 10000 filled_shot filled "$width" "$height" "$@"
+  grep -v '^pixel' "$work/says"
+  echo "${width} x ${height} shows the snapshot of $matched s after $at, filled"
+}
+# shellcheck disable=SC2317  # called by expect_shown
+filled_shot() { shoot_crop "" "${fill_xwd[@]}"; }
+
+case "$name" in
+  screen_*)
+    size=${name#screen_}
+    start_x "${size}x24"
+    snapshots_from "$at"
+    start_clock --fill --at "$at"
+    expect_filled "${size%x*}" "${size#*x}" -root
+    end_clock
+    ;;
+
+  window)
+    start_x
+    snapshots_from "$at"
+    start_clock --window --fill --at "$at"
+    id=$(clock_window) || fail "no clock window"
+    for size in 1000x700 777x640; do
+      xdotool windowsize --sync "$id" "${size%x*}" "${size#*x}" || fail "the window could not be made $size"
+      expect_filled "${size%x*}" "${size#*x}" -id "$id"
+    done
+    end_clock
+    ;;
+
+  given_window)
+    start_x
+    snapshots_from "$at"
+    "$probe" make-window 10 20 900 700 >"$work/window" &
+    pids+=("$!")
+    for _ in $(seq 200); do [ -s "$work/window" ] && break; sleep 0.01; done
+    window=$(cat "$work/window")
+    [ -n "$window" ] || fail "no window to give the clock"
+    start_clock --window-id "$window" --fill --at "$at"
+    expect_filled 900 700 -id "$window"
+    "$probe" resize "$window" 1100 830 || fail "the window could not be resized"
+    expect_filled 1100 830 -id "$window"
+    ;;
+
+  root_monitors)
+    need_xorg
+    start_xorg
+    snapshots_from "$at"
+    start_clock --root --fill --at "$at"
+    # 1024 x 768 filled 1.6 times; 1280 x 1024 holds 1280 x 960, scale 2.
+    expect_filled 2304 1024 -root 0,0,1024,768 1024,0,1280,1024
+    ;;
+
+  *) fail "no such case: $name" ;;
+esac
+echo "passed: $name"
+exit 0
