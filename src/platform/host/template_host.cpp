@@ -49,7 +49,8 @@ class MemoryDisplay final : public Display {
   // window (full screen, or a window at the scale asked for), check that it
   // shows every colour, and make what it paints in. Return false, having
   // closed what was opened, when any of it fails; say why through
-  // LiveHost::ScaleRefusedInFrame where the user can mend it. Never end the
+  // LiveHost::ScaleRefusedInFrame where the user can mend it, and through
+  // LiveHost::NoDisplayTried when no display answered at all. Never end the
   // process here, never print.
   bool Open(int width, int height) const override {
     ++memory.opens;
@@ -163,6 +164,10 @@ class MemoryLive final : public LiveHost {
   }
   // Why the last Open failed, when it was the window's frame.
   int ScaleRefusedInFrame() const override { return memory.refuseScaleInFrame ? 1 : -1; }
+  // What was tried, when the last opening found no display at all: a real
+  // host names its window system and where it looked ("X11 (DISPLAY=:29)
+  // did not answer"). Memory is always there.
+  std::string NoDisplayTried() const override { return ""; }
 };
 
 const MemoryLive memoryLive;
