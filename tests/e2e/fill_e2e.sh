@@ -10,11 +10,17 @@
 #   given_window   a window another program made (--window-id), resized
 #   root_monitors  --root on two monitors (Debian's Xorg with the dummy
 #                  driver, as root): one picture filled in each
+#   wayland        full screen on a 1366 x 768 output of weston (the clock's
+#                  own Wayland host, no X server to fall back on)
 # Exit 0: passed, 1: failed, 77: skipped (a tool is missing).
 set -u
 name=$1 clock=$2 check=$3 probe=$4
 
-. "$(dirname "$0")/x_common.sh"
+here=$(dirname "$0")
+# shellcheck source=tests/e2e/x_common.sh
+. "$here/x_common.sh"
+# shellcheck source=tests/e2e/weston_common.sh
+. "$here/weston_common.sh"
 if [ ! -x "$clock" ] || [ ! -x "$check" ] || [ ! -x "$probe" ]; then
   echo "FAIL: $clock, $check or $probe is missing"
   exit 1
@@ -79,6 +85,16 @@ case "$name" in
     start_clock --root --fill --at "$at"
     # 1024 x 768 filled 1.6 times; 1280 x 1024 holds 1280 x 960, scale 2.
     expect_filled 2304 1024 -root 0,0,1024,768 1024,0,1280,1024
+    ;;
+
+  wayland)
+    start_weston 1366 768
+    snapshots_from "$at"
+    clock_env=(-u DISPLAY)
+    start_clock --fill --at "$at"
+    expect_shown "the 1366 x 768 output" 10000 shoot_wayland filled 1366 768
+    grep -v '^pixel' "$work/says"
+    echo "the output shows the snapshot of $matched s after $at, filled"
     ;;
 
   *) fail "no such case: $name" ;;

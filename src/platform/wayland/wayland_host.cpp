@@ -579,7 +579,8 @@ void Present() {
     }
     win.at = !win.options.windowed && win.options.scale > 0
                  ? CentrePicture(width, height, win.pictureWidth, win.pictureHeight, win.options.scale)
-                 : FitPicture(width, height, win.pictureWidth, win.pictureHeight);
+                 : PlacePicture(win.options.fill ? PictureFit::Fill : PictureFit::WholeScale, width, height,
+                                win.pictureWidth, win.pictureHeight);
     if (bufferScale != win.bufferScale) wl_surface_set_buffer_scale(win.surface, bufferScale);
     win.bufferScale = bufferScale;
     if (win.viewport != nullptr)
@@ -890,7 +891,10 @@ void WantedSize(const Output& output, int maxScale) {
                     : comfortable >= 1    ? comfortable
                                           : std::min(maxScale, 1);
   int width = 0, height = 0;
-  if (scale >= 1) {
+  if (win.options.width > 0) {  // --geometry's size; the compositor places windows itself
+    width = win.options.width;
+    height = win.options.height;
+  } else if (scale >= 1) {
     width = win.pictureWidth * scale;
     height = win.pictureHeight * scale;
   } else {
