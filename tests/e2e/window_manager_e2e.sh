@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# window_manager_e2e.sh CASE DESKCLOCK X_PROBE - the clock's window on a
-# desktop: Xvfb at 1920 x 1080 under openbox, with a panel where a case
-# says (an xclock along the bottom edge, its strut set with xprop, as a
-# panel sets it), and the keys a desktop keyboard has.
+# window_manager_e2e.sh CASE DESKCLOCK X_PROBE SCREEN_CHECK - the clock's
+# window on a desktop: Xvfb at 1920 x 1080 under openbox, with a panel
+# where a case says (an xclock along the bottom edge, its strut set with
+# xprop, as a panel sets it), and the keys a desktop keyboard has.
 #   panel       --window takes the largest whole scale at which it fits the
 #               work area frame and all; --fill the largest size
 #   geometry    --geometry sizes and places it, refused where it cannot be
@@ -10,12 +10,18 @@
 #               full screen they end the clock as other keys do
 #   keys        volume, media, brightness, power, sleep, Print Screen and
 #               the modifiers leave the clock running; other keys end it
+#   wayland_fullscreen  the same switch in the clock's own Wayland host, a
+#               window under weston's desktop shell
 # Exit 0: passed, 1: failed, 77: skipped (no Xvfb, xdotool, openbox, xclock,
 # xprop or xwininfo).
 set -u
-name=$1 clock=$2 probe=$3
+name=$1 clock=$2 probe=$3 check=${4:-}
 
-. "$(dirname "$0")/x_common.sh"
+here=$(dirname "$0")
+# shellcheck source=tests/e2e/x_common.sh
+. "$here/x_common.sh"
+# shellcheck source=tests/e2e/weston_common.sh
+. "$here/weston_common.sh"
 if [ ! -x "$clock" ] || [ ! -x "$probe" ]; then echo "FAIL: $clock or $probe is missing"; exit 1; fi
 for tool in openbox xclock xprop xwininfo xmodmap; do need "$tool"; done
 
@@ -88,6 +94,14 @@ expect_running() {  # MS WHAT
 }
 
 drawn() { "$probe" wait-drawn 8000 >/dev/null || fail "the picture never showed"; }
+
+# Until weston's output shows one of the snapshots at whole SCALE somewhere,
+# for up to 10 s; $work/says holds the picture's corner.
+expect_scale() {  # SCALE WHAT
+  await_shown 10000 "$(now_ms)" shoot_wayland found 1280 1024 "$1" ||
+    fail "$2: the picture never showed at scale $1 ($(cat "$work/why"))"
+  echo "$2: the picture at scale $1, its corner at $(cat "$work/says")"
+}
 
 case "$name" in
   panel)
@@ -220,6 +234,28 @@ ROWS
       xdotool key "$key"
       expect_end 0 3000 "$t0" "$key"
     done
+    ;;
+
+  wayland_fullscreen)
+    [ -x "$check" ] || fail "$check is missing"
+    start_weston_desktop 1280 1024
+    x_display=$DISPLAY
+    snapshots_from "$at"
+    clock_env=(-u DISPLAY)
+    start_clock --window --at "$at"
+    # The window (the picture at scale 1), the whole output (at scale 2,
+    # centred), and the window again.
+    for key in F11 alt+Return; do
+      expect_scale 1 "before $key"
+      DISPLAY=$x_display xdotool key "$key"
+      expect_scale 2 "after $key"
+      [ "$(cat "$work/says")" = 0,32 ] || fail "full screen after $key, the picture is at $(cat "$work/says")"
+      DISPLAY=$x_display xdotool key "$key"
+    done
+    expect_scale 1 "back in the window"
+    t0=$(now_ms)
+    DISPLAY=$x_display xdotool key a
+    expect_end 0 3000 "$t0" "a key"
     ;;
 
   *) fail "no such case: $name" ;;

@@ -125,6 +125,7 @@ struct Window {
   xkb_keymap* keymap = nullptr;
   xkb_state* keyState = nullptr;
   bool ctrlHeld = false;
+  bool fullScreen = false;    // a window switched to full screen (F11, Alt+Enter)
   bool inputArrived = false;  // a key or Ctrl since the wait began
   bool quitSent = false;      // one keystroke for a close, however many times it is asked
 };
@@ -270,11 +271,43 @@ char CharacterOf(xkb_keysym_t keysym, uint32_t utf32, bool ctrlHeld) {
   return utf32 > 0 && utf32 < 128 ? static_cast<char>(utf32) : '\0';
 }
 
+// In a window of the clock's own, F11 and Alt+Enter switch between it and
+// full screen, as in most desktop programs (and the SDL host); elsewhere
+// they are keys like any other.
+bool IsFullScreenToggle(xkb_keysym_t keysym) {
+  return keysym == XKB_KEY_F11 ||
+         ((keysym == XKB_KEY_Return || keysym == XKB_KEY_KP_Enter) &&
+          xkb_state_mod_name_is_active(win.keyState, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0);
+}
+
+// Asks for full screen on the output the compositor picks (the window's),
+// or back to the window; the compositor's configure brings the new size.
+void ToggleFullScreen() {
+  win.fullScreen = !win.fullScreen;
+  if (win.frame != nullptr) {
+    if (win.fullScreen) {
+      libdecor_frame_set_fullscreen(win.frame, nullptr);
+    } else {
+      libdecor_frame_unset_fullscreen(win.frame);
+    }
+  } else if (win.toplevel != nullptr) {
+    if (win.fullScreen) {
+      xdg_toplevel_set_fullscreen(win.toplevel, nullptr);
+    } else {
+      xdg_toplevel_unset_fullscreen(win.toplevel);
+    }
+  }
+}
+
 void Key(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
   if (state != WL_KEYBOARD_KEY_STATE_PRESSED || win.keyState == nullptr) return;
   const xkb_keycode_t code = key + 8;  // evdev codes, as xkb counts them
   const xkb_keysym_t keysym = xkb_state_key_get_one_sym(win.keyState, code);
   if (!EndsClock(KeysymKind(keysym))) return;
+  if (win.options.windowed && IsFullScreenToggle(keysym)) {
+    ToggleFullScreen();
+    return;
+  }
   PushKeystroke(CharacterOf(keysym, xkb_state_key_get_utf32(win.keyState, code), win.ctrlHeld));
   win.inputArrived = true;
 }
