@@ -282,7 +282,8 @@ case "$name" in
     kill -KILL "$xvfb"
     wait_end 1000 "$t0"
     [ "$rc" != running ] || fail "still running 1 s after the X server went"
-    [ "$rc" != 0 ] || fail "exit code 0 after the X server went"
+    # 1, as for a display that could not be opened; a crash (139) is no end.
+    [ "$rc" = 1 ] || fail "exit code $rc after the X server went, not 1"
     ;;
 
   *) fail "no such case: $name" ;;
