@@ -114,8 +114,8 @@ TEST(PageOptionsTest, BadQueriesSayWhatIsWrongOnOneLine) {
        "at: 2025-03-09 02:30:00: the moment does not exist in the local time zone"},
       {"?theme=blue&theme=red", 4, "theme is given twice"},
       {"?theme", 4, "theme needs a value: theme=..."},
-      {"?window=1", 4, "unknown option 'window'; the page takes theme, at and scale"},
-      {"?THEME=red", 4, "unknown option 'THEME'; the page takes theme, at and scale"},
+      {"?window=1", 4, "unknown option 'window'; the page takes theme, at, scale and fill"},
+      {"?THEME=red", 4, "unknown option 'THEME'; the page takes theme, at, scale and fill"},
       {"?theme=%zz", 4, "'theme=%zz' is not form-encoded (a '%' without two hex digits)"},
       {"?theme=red%4", 4, "'theme=red%4' is not form-encoded (a '%' without two hex digits)"},
       {"?theme=purple&scale=0", 4, "scale: 0 is not a whole number of 1 or more"},
@@ -131,6 +131,34 @@ TEST(PageOptionsTest, BadQueriesSayWhatIsWrongOnOneLine) {
   EXPECT_LT(ReadPageOptions(longName, 4, options).size(), 200U);
   const std::string longValue = "?theme=" + std::string(100000, 'x');
   EXPECT_LT(ReadPageOptions(longValue, 4, options).size(), 200U);
+}
+
+// A flag, as --fill is on the command line: no value, and not with scale.
+TEST(PageOptionsTest, FillIsAFlagThatSetsTheSize) {
+  struct Case {
+    const char* query;
+    bool fill;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"?fill", true, ""},
+      {"?fill=", true, ""},
+      {"?theme=blue&fill", true, ""},
+      {"?theme=blue", false, ""},
+      {"?fill=1", false, "fill takes no value: 'fill=1'"},
+      {"?fill=no", false, "fill takes no value: 'fill=no'"},
+      {"?fill&fill", false, "fill is given twice"},
+      {"?fill&scale=2", false, "fill and scale each set the picture's size; give one of them"},
+      {"?scale=0&fill", false, "scale: 0 is not a whole number of 1 or more"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    PageOptions options;
+    EXPECT_EQ(ReadPageOptions(c.query, 4, options), c.message);
+    if (c.message[0] == '\0') {
+      EXPECT_EQ(options.fill, c.fill);
+    }
+  }
 }
 
 }  // namespace

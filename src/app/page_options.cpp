@@ -44,8 +44,8 @@ std::string ReadPageOptions(std::string_view query, int largestScale, PageOption
     bool given = false;
     std::string text;
   };
-  Given scale{"scale", false, ""}, theme{"theme", false, ""}, at{"at", false, ""};
-  Given* const known[] = {&scale, &theme, &at};
+  Given scale{"scale", false, ""}, theme{"theme", false, ""}, at{"at", false, ""}, fill{"fill", false, ""};
+  Given* const known[] = {&scale, &theme, &at, &fill};
   while (!query.empty()) {
     const size_t amp = query.find('&');
     const std::string_view pair = query.substr(0, amp);
@@ -59,9 +59,12 @@ std::string ReadPageOptions(std::string_view query, int largestScale, PageOption
     Given* option = nullptr;
     for (Given* g : known)
       if (name == g->name) option = g;
-    if (option == nullptr) return "unknown option " + Quoted(name) + "; the page takes theme, at and scale";
+    if (option == nullptr)
+      return "unknown option " + Quoted(name) + "; the page takes theme, at, scale and fill";
     if (option->given) return name + " is given twice";
-    if (equals == std::string_view::npos) {
+    // A flag, as on the command line: "?fill", or "?fill=" as a form sends it.
+    if (option == &fill && !value.empty()) return "fill takes no value: " + Quoted(pair);
+    if (equals == std::string_view::npos && option != &fill) {
       name += " needs a value: ";
       name += option->name;
       return name + "=...";
@@ -74,6 +77,8 @@ std::string ReadPageOptions(std::string_view query, int largestScale, PageOption
     std::string problem = ReadScale("scale", scale.text, largestScale, options.scale);
     if (!problem.empty()) return problem;
   }
+  if (fill.given && scale.given) return "fill and scale each set the picture's size; give one of them";
+  options.fill = fill.given;
   if (at.given) {
     std::string problem = ReadMoment("at", at.text, options.at);
     if (problem.empty()) problem = MomentInLocalZone("at", at.text, options.at, options.atEpochSeconds);

@@ -1,6 +1,6 @@
 // page_options.h - the clock's options as a web page's address gives them.
 //
-// "?theme=blue&at=2025-06-21+10:08:36&scale=2": the query of the page's
+// "?theme=blue&at=2025-06-21+10:08:36&scale=2" or "?fill": the query of the page's
 // address, form-encoded ('+' or %20 for a space). Each value is read by the
 // same reader as on the command line (app/options.h), so that the page takes
 // and refuses what deskclock does, in the same words; the names are the
@@ -15,8 +15,9 @@
 #include "platform/host/services_host.h"  // LocalTime
 
 struct PageOptions {
-  int scale = 0;  // 0: the largest that fits, else that scale in device pixels
-  int theme = 0;  // 0: the scene's red; else the ThemeNumber to install
+  int scale = 0;      // 0: the largest that fits, else that scale in device pixels
+  bool fill = false;  // as large as it fits, also between whole scales
+  int theme = 0;      // 0: the scene's red; else the ThemeNumber to install
   bool hasAt = false;
   LocalTime at{};
   long long atEpochSeconds = 0;  // `at` in the local time zone: the clock runs on from it

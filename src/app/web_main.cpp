@@ -36,7 +36,7 @@ int main() {
     const long long offset =
         options.hasAt ? options.atEpochSeconds - static_cast<long long>(std::time(nullptr)) : 0;
     ResetServices();
-    InstallWebHost({.scale = options.scale, .clockOffsetSeconds = offset});
+    InstallWebHost({.scale = options.scale, .fill = options.fill, .clockOffsetSeconds = offset});
     RunMainSequence(options.theme != 0 ? InstallChosenTheme : nullptr);
     WebWaitToStart();
   }

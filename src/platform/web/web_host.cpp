@@ -78,7 +78,8 @@ void Present() {
       canvas.at = CentrePicture(width, height, sw, sh, options.scale);
       PaintPicture(Target(), canvas.at, ScreenPixels(), sw, sh, {0, 0, sw, sh}, values);
     } else {
-      canvas.at = PaintWholeTarget(Target(), ScreenPixels(), sw, sh, values, OpaqueBlack);
+      canvas.at = PaintWholeTarget(Target(), ScreenPixels(), sw, sh, values, OpaqueBlack,
+                                   options.fill ? PictureFit::Fill : PictureFit::WholeScale);
     }
   } else {
     painted = PaintPicture(Target(), canvas.at, ScreenPixels(), sw, sh, area, values);

@@ -17,7 +17,8 @@
 #include <string>  // the page's query and its one line
 
 struct WebHostOptions {
-  int scale = 0;  // 0: the largest that fits, again whenever the page is resized
+  int scale = 0;      // 0: the largest that fits, again whenever the page is resized
+  bool fill = false;  // with scale 0: as large as it fits, also between whole scales
   // Whole seconds added to the browser's clock: the clock shows another
   // moment and runs on from it at the normal pace.
   long long clockOffsetSeconds = 0;
