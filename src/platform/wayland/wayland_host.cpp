@@ -282,8 +282,15 @@ bool IsFullScreenToggle(xkb_keysym_t keysym) {
 
 // Asks for full screen on the output the compositor picks (the window's),
 // or back to the window; the compositor's configure brings the new size.
+// Full screen keeps the screen awake, as a clock started full screen does.
 void ToggleFullScreen() {
   win.fullScreen = !win.fullScreen;
+  if (win.fullScreen && wl.idleManager != nullptr && win.inhibitor == nullptr)
+    win.inhibitor = zwp_idle_inhibit_manager_v1_create_inhibitor(wl.idleManager, win.surface);
+  if (!win.fullScreen && win.inhibitor != nullptr) {
+    zwp_idle_inhibitor_v1_destroy(win.inhibitor);
+    win.inhibitor = nullptr;
+  }
   if (win.frame != nullptr) {
     if (win.fullScreen) {
       libdecor_frame_set_fullscreen(win.frame, nullptr);
