@@ -1,7 +1,8 @@
 #include <SDL.h>  // video, displays, the window
 
-#include <fcntl.h>   // open, for /dev/null
-#include <unistd.h>  // dup, dup2: stderr kept quiet while connecting
+#include <fcntl.h>     // open, for /dev/null
+#include <sys/stat.h>  // the user's session bus
+#include <unistd.h>    // dup, dup2: stderr kept quiet while connecting
 
 #include <algorithm>  // std::min, std::max, std::clamp
 #include <cstdlib>    // setenv: Xlib's compose table and locale
@@ -68,6 +69,19 @@ void RestoreStderr(int saved) {
   close(saved);
 }
 
+namespace {
+
+// Whether the user's session bus listens where libdbus looks for it when
+// DBUS_SESSION_BUS_ADDRESS is not set ($XDG_RUNTIME_DIR/bus).
+bool UserBusExists() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr || *runtime == '\0') return false;
+  struct stat bus {};
+  return stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode);
+}
+
+}  // namespace
+
 // Opens SDL's video on a display a person can see. SDL falls back on drivers
 // that draw into memory only ("offscreen", "dummy"); they count only when
 // asked for by name. The libraries behind SDL print their own complaints
@@ -86,6 +100,10 @@ bool InitVideo() {
   // user's locale (SDL sets it from the environment just for this) Xlib also
   // loads that locale's character tables and converters, some 0.3 MB more.
   // The process's own locale is untouched, and the environment is restored.
+  // Without a session bus, libdbus would fork dbus-launch to start one for
+  // SDL, a bus of the clock's own that nothing else would ever use.
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr && !UserBusExists())
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
   const char* userLcAll = std::getenv("LC_ALL");
   const std::string savedLcAll = userLcAll != nullptr ? userLcAll : "";
   setenv("LC_ALL", "C", 1);
@@ -205,6 +223,7 @@ namespace {
 struct WindowPlace {
   SDL_Rect rect;
   Uint32 flags;
+  bool fullScreenOnMap = false;  // made hidden, to be shown full screen
 };
 
 // The window's inside, in device pixels, for a usable area of that many:
@@ -237,13 +256,20 @@ bool PlaceWindow(WindowPlace& place) {
   // scaled Wayland output are smaller: scales count device pixels.
   const int perPoint = PixelsPerPoint(o.display);
   const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(o.display));
-  place = {{centred, centred, win.pictureWidth, win.pictureHeight}, SDL_WINDOW_ALLOW_HIGHDPI};
+  place = {{centred, centred, win.pictureWidth, win.pictureHeight}, SDL_WINDOW_ALLOW_HIGHDPI, false};
   if (!o.windowed) {
     // Full screen is the window manager's to grant; with none (a bare X
     // server) the window is what SDL made, so make that the whole display.
     // The display's bounds also say which display full screen takes.
     SDL_GetDisplayBounds(o.display, &place.rect);
-    place.flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+    place.flags |= SDL_WINDOW_BORDERLESS;
+    // On X11 SDL's full-screen mode waits for the window manager in steps
+    // of 10 ms, about 100 ms as the window opens and again as it closes:
+    // the window is made hidden, asks to be full screen when mapped, and
+    // is shown (OpenOwnWindow). Elsewhere SDL's own mode is the way.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    place.fullScreenOnMap = driver != nullptr && std::strcmp(driver, "x11") == 0;
+    place.flags |= place.fullScreenOnMap ? SDL_WINDOW_HIDDEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
     return true;
   }
   int w = 0, h = 0;
@@ -382,6 +408,10 @@ bool OpenOwnWindow(int width, int height) {
   SetWindowIcon(win.window);
   if (o.windowed) SDL_SetWindowMinimumSize(win.window, MinimumWindowWidth, MinimumWindowHeight);
   SDL_ShowCursor(o.windowed ? SDL_ENABLE : SDL_DISABLE);
+  if (place.fullScreenOnMap) {
+    AskFullScreenOnMap(win.window);
+    SDL_ShowWindow(win.window);
+  }
 
   ListenTo(KeysAndWindowEvents);
   return true;

@@ -7,6 +7,7 @@
 //                     a renderer where SDL has no surface (Wayland, the console)
 //   sdl_input.cpp     the keyboard and the window's events, the stop signals
 //   sdl_wait.cpp      the backend: the time, and the wait for the next second
+//   sdl_x11.cpp       what it asks of X11 itself
 // and given_window.cpp draws in an X window another program owns.
 #pragma once
 
@@ -90,6 +91,13 @@ enum Listening { WindowEventsOnly, KeysAndWindowEvents };
 void ListenTo(Listening what);
 int LargestScaleOf(bool windowed, int display);
 bool ListDisplays(std::vector<host::DisplayInfo>& displays);
+
+// --- sdl_x11.cpp ---------------------------------------------------------------
+
+// Marks an X11 window that is not yet shown to be full screen when it is
+// mapped, as the window manager reads it (_NET_WM_STATE); false when the
+// window is not an X11 one.
+bool AskFullScreenOnMap(SDL_Window* window);
 
 // --- sdl_painters.cpp ----------------------------------------------------------
 
