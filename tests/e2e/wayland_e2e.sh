@@ -29,6 +29,10 @@
 #   sigterm          SIGTERM to the running clock wakes its wait: it closes
 #                    its surface (libwayland's own log says so) and dies of
 #                    the signal at once
+#   host_choice      with DISPLAY set too, on a compositor that draws no
+#                    frames, the clock opens an X window, as SDL would pick
+#                    X11; SDL_VIDEODRIVER=wayland hands Wayland to SDL's own
+#                    driver (EGL mapped)
 #   key_rules        modifiers alone and the system's keys (volume, media,
 #                    brightness, Print) end nothing; an arrow key does
 # Exit 0: passed, 1: failed, 77: skipped (no Xvfb, weston, or ImageMagick).
@@ -264,6 +268,31 @@ case "$name" in
     expect_end 143 500 "$since" "SIGTERM"
     grep -q 'xdg_toplevel@[0-9]*\.destroy()' "$work/err" || fail "the clock died without closing its surface"
     echo "SIGTERM ended the clock with 143 within 500 ms, its surface closed first"
+    ;;
+
+  host_choice)
+    start_weston 640 480
+    x_display=$DISPLAY
+    clock_env=()
+    start_clock
+    for _ in $(seq 200); do
+      DISPLAY=$x_display xdotool search --name '^deskclock$' >/dev/null 2>&1 && break
+      [ -s "$work/rc" ] && fail "the clock ended (exit code $(cat "$work/rc"))"
+      sleep 0.05
+    done
+    DISPLAY=$x_display xdotool search --name '^deskclock$' >/dev/null 2>&1 ||
+      fail "with DISPLAY and WAYLAND_DISPLAY set the clock opened no X window"
+    kill -TERM "$clock_pid"
+    expect_end 143 1000 "$(now_ms)" "SIGTERM"
+    echo "DISPLAY set, weston drawing no frames: an X window, as SDL picks X11"
+    clock_env=(-u DISPLAY)
+    snapshots_from "$at" --theme red
+    start_clock SDL_VIDEODRIVER=wayland --at "$at"
+    wait_same
+    grep -q 'libEGL' "/proc/$clock_pid/maps" || fail "SDL_VIDEODRIVER=wayland: no EGL mapped, so not SDL's driver"
+    kill -TERM "$clock_pid"
+    expect_end 143 1000 "$(now_ms)" "SIGTERM"
+    echo "SDL_VIDEODRIVER=wayland: SDL's own Wayland driver, through EGL, the same picture"
     ;;
 
   key_rules)
