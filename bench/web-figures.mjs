@@ -104,6 +104,7 @@ async function share(browser, seconds) {
 async function firstPicture(browser, server, name) {
   const canvas = [];
   const frame = [];
+  const arrived = [];
   for (let i = 0; i < firstRuns; ++i) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
@@ -129,9 +130,14 @@ async function firstPicture(browser, server, name) {
         () => page.evaluate(() => window.firstFrameMs === undefined ? null : [window.firstCanvasMs, window.firstFrameMs]));
     canvas.push(onCanvas);
     frame.push(inFrame);
+    // When index.html had come: what goes before is the browser's own (a new
+    // context starts a new renderer process).
+    arrived.push(await page.evaluate(() => performance.getEntriesByType('navigation')[0].responseEnd));
     await context.close();
   }
   const median = (list) => list.sort((a, b) => a - b)[Math.floor(list.length / 2)];
+  figure(`${name}: index.html in after navigation (median; slowest)`,
+      `${median(arrived).toFixed(0)} ms; ${arrived.at(-1).toFixed(0)}`, 'ms', '', true);
   figure(`${name}: first picture on the canvas after navigation (median of ${firstRuns}; slowest)`,
       `${median(canvas).toFixed(0)} ms; ${canvas.at(-1).toFixed(0)}`, 'ms', '', true);
   figure(`${name}: the frame that shows it (median; slowest)`, `${median(frame).toFixed(0)} ms; ${

@@ -16,7 +16,7 @@
 //   offline  a reload through the service worker with the server gone;
 //            installability (Chromium)
 // Every group fails on a console error, an uncaught exception, a CSP
-// violation, or a request outside the site's folder. Exit 77: a browser, the
+// violation, or a request for a file outside the site. Exit 77: a browser, the
 // site or the npm drivers are missing.
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
