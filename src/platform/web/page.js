@@ -53,12 +53,25 @@ var DeskclockPage = (function () {
     }
   }
 
+  // Puts the rectangle x, y, w, h of the canvas-sized block of RGBA bytes
+  // `pixels` (a view of the wasm memory) on the canvas. Only that rectangle
+  // is copied: a second's damage is the second hand's box, and an ImageData
+  // of the whole block would be megabytes to read each second.
   function present(pixels, width, height, x, y, w, h) {
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
     }
-    context.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, w, h);
+    if (w === width && h === height) {
+      context.putImageData(new ImageData(pixels, width, height), 0, 0);
+    } else {
+      const part = new ImageData(w, h);
+      for (let row = 0; row < h; ++row) {
+        const from = ((y + row) * width + x) * 4;
+        part.data.set(pixels.subarray(from, from + w * 4), row * w * 4);
+      }
+      context.putImageData(part, x, y);
+    }
     hooks.frames += 1;
     if (hooks.state !== 'running') {
       setState('running');
