@@ -75,6 +75,51 @@ TEST(SdlKeysTest, ModifiersAloneAreNoKeystrokeBySymOrScancode) {
   for (const Case& c : cases) EXPECT_EQ(sdl::IsModifierKey(c.key), c.modifier) << "sym " << c.key.sym;
 }
 
+// The rule of keys.h over SDL's key codes: what the layout names the key
+// wins over where it lies, and a key it names nothing is taken by its place.
+TEST(SdlKeysTest, OnlyKeystrokesEndTheClockAndF11AltEnterSwitchTheWindow) {
+  struct Case {
+    SDL_Keysym key;
+    KeyKind kind;
+    bool toggles;
+  };
+  const Case cases[] = {
+      {Key('a', SDL_SCANCODE_A), KeyKind::Keystroke, false},
+      {Key(0xE4, SDL_SCANCODE_APOSTROPHE), KeyKind::Keystroke, false},  // a German layout's key
+      {Key('a', SDL_SCANCODE_VOLUMEUP), KeyKind::Keystroke, false},     // the volume key made a letter
+      {Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE), KeyKind::Keystroke, false},
+      {Key(SDLK_F1, SDL_SCANCODE_F1), KeyKind::Keystroke, false},
+      {Key(SDLK_LEFT, SDL_SCANCODE_LEFT), KeyKind::Keystroke, false},
+      {Key(SDLK_KP_5, SDL_SCANCODE_KP_5), KeyKind::Keystroke, false},
+      {Key(SDLK_PAUSE, SDL_SCANCODE_PAUSE), KeyKind::Keystroke, false},
+      {Key(SDLK_F11, SDL_SCANCODE_F11), KeyKind::Keystroke, true},
+      {Key(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT), KeyKind::Keystroke, true},
+      {Key(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_RALT), KeyKind::Keystroke, true},
+      {Key(SDLK_RETURN, SDL_SCANCODE_RETURN), KeyKind::Keystroke, false},
+      {Key(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LCTRL), KeyKind::Keystroke, false},
+      {Key(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT), KeyKind::Modifier, false},
+      {Key(SDLK_PRINTSCREEN, SDL_SCANCODE_PRINTSCREEN), KeyKind::NotAKeystroke, false},
+      {Key(SDLK_SYSREQ, SDL_SCANCODE_SYSREQ), KeyKind::NotAKeystroke, false},
+      {Key(SDLK_VOLUMEUP, SDL_SCANCODE_VOLUMEUP), KeyKind::NotAKeystroke, false},
+      {Key(SDLK_MUTE, SDL_SCANCODE_MUTE), KeyKind::NotAKeystroke, false},
+      {Key(SDLK_AUDIOPLAY, SDL_SCANCODE_AUDIOPLAY), KeyKind::NotAKeystroke, false},
+      {Key(SDLK_BRIGHTNESSUP, SDL_SCANCODE_BRIGHTNESSUP), KeyKind::NotAKeystroke, false},
+      {Key(SDLK_POWER, SDL_SCANCODE_POWER), KeyKind::NotAKeystroke, false},
+      {Key(SDLK_SLEEP, SDL_SCANCODE_SLEEP), KeyKind::NotAKeystroke, false},
+      {Key(SDLK_AC_HOME, SDL_SCANCODE_AC_HOME), KeyKind::NotAKeystroke, false},
+      {Key(SDLK_EJECT, SDL_SCANCODE_EJECT), KeyKind::NotAKeystroke, false},
+      // The volume key at a place SDL gives another key's code.
+      {Key(SDLK_VOLUMEDOWN, SDL_SCANCODE_F12), KeyKind::NotAKeystroke, false},
+      {Key(SDLK_UNKNOWN, SDL_SCANCODE_F12), KeyKind::Keystroke, false},
+      {Key(SDLK_UNKNOWN, SDL_SCANCODE_VOLUMEUP), KeyKind::NotAKeystroke, false},
+      {Key(SDLK_UNKNOWN, SDL_SCANCODE_UNKNOWN), KeyKind::NotAKeystroke, false},  // nothing names it
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sdl::SdlKeyKind(c.key), c.kind) << "sym " << c.key.sym << " scancode " << c.key.scancode;
+    EXPECT_EQ(sdl::IsFullScreenToggle(c.key), c.toggles) << "sym " << c.key.sym;
+  }
+}
+
 // At five bits a channel the themes' shades, 2 of 64 apart, stay distinct;
 // at four they merge, and a palette format has no colours of its own.
 TEST(SdlColourTest, EveryColourShowsAtFiveBitsAChannelOrMore) {
