@@ -82,11 +82,33 @@ export async function serve(site) {
 // Starts one browser headless with a fresh profile. `ratio` is the real
 // device-pixel ratio of its screen (Chromium's --force-device-scale-factor;
 // Firefox's layout.css.devPixelsPerPx); `zone` its TZ.
-export async function launch(name, {ratio = 1, zone = 'UTC'} = {}) {
+// Every browser started, for closeAll.
+const started = [];
+export async function closeAll() {
+  await Promise.all(started.splice(0).map((browser) => browser.close().catch(() => {})));
+}
+
+export async function launch(name, options = {}) {
+  const browser = await start(name, options);
+  started.push(browser);
+  return browser;
+}
+
+async function start(name, {ratio = 1, zone = 'UTC'}) {
   const executablePath = Browsers[name];
   if (!fs.existsSync(executablePath)) skip(`${executablePath} is missing: scripts/install-deps --test installs it`);
   const userDataDir = fs.mkdtempSync(path.join(work, `${name}-profile-`));
-  const env = {...process.env, TZ: zone};
+  // A home of its own too: Chromium's crash reporter and the caches (Mesa's
+  // shaders, Firefox's) would otherwise write under the user's.
+  const home = fs.mkdtempSync(path.join(work, `${name}-home-`));
+  const env = {
+    ...process.env,
+    TZ: zone,
+    HOME: home,
+    XDG_CONFIG_HOME: path.join(home, '.config'),
+    XDG_CACHE_HOME: path.join(home, '.cache'),
+    XDG_DATA_HOME: path.join(home, '.local', 'share'),
+  };
   if (name === 'firefox') {
     return puppeteer.launch({
       browser: 'firefox',

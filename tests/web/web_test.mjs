@@ -333,7 +333,8 @@ try {
 } catch (error) {
   check(false, error.stack ?? String(error));
 } finally {
-  await browser.close().catch(() => {});
+  // The browsers a group started of its own too, whatever failed.
+  await lib.closeAll();
   await server.stop().catch(() => {});
 }
 for (const problem of problems) check(false, problem);
