@@ -9,7 +9,7 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import {Browsers, launch, serve, setViewport, sleep, until} from '../tests/web/lib.mjs';
+import {Browsers, launch, serve, setViewport, sleep, until, work} from '../tests/web/lib.mjs';
 
 const [site, ...asked] = process.argv.slice(2);
 const browsers = asked.length ? asked : Object.keys(Browsers);
@@ -39,10 +39,10 @@ function sizes() {
 }
 
 // Every process of one browser: those under the one it started, and those
-// (a crash reporter) that left the tree but name its fresh profile.
+// (Chromium's crash reporter) that left the tree but name its folders, which
+// are all in this run's own temporary folder.
 function processes(browser) {
   const root = browser.process().pid;
-  const profile = browser.process().spawnargs.find((a) => a.includes('profile-')) ?? '\0';
   const parent = new Map();
   const named = new Set();
   for (const entry of fs.readdirSync('/proc')) {
@@ -50,7 +50,7 @@ function processes(browser) {
     try {
       const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
       parent.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-      if (fs.readFileSync(`/proc/${entry}/cmdline`, 'utf8').includes(profile.replace(/^.*=/, ''))) named.add(Number(entry));
+      if (fs.readFileSync(`/proc/${entry}/cmdline`, 'utf8').includes(work)) named.add(Number(entry));
     } catch {
       // gone meanwhile
     }
