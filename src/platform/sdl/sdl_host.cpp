@@ -34,6 +34,7 @@ bool OpenScreen(int width, int height) {
 void CloseScreen() {
   StopStopWaker();
   win.painter.reset();
+  ForgetX11Window();
   if (win.options.givenWindow) {
     CloseGivenWindow();
   } else if (win.window != nullptr) {

@@ -84,7 +84,9 @@ void SurfacePainter::Show() {
   if (win.pending.whole) {
     SDL_UpdateWindowSurface(win.window);
   } else if (rectCount > 0) {
-    SDL_UpdateWindowSurfaceRects(win.window, rects, rectCount);
+    // The damage of a second is small: sent as it is, with no round trip.
+    if (!PutSurfaceRects(win.window, surface, rects, rectCount))
+      SDL_UpdateWindowSurfaceRects(win.window, rects, rectCount);
   }
   MarkShown(win.pending, values);
 }

@@ -22,6 +22,8 @@
 
 // SDL's own types, named here; its header is for the host's .cpp files.
 struct SDL_Window;
+struct SDL_Surface;
+struct SDL_Rect;
 struct SDL_Keysym;
 union SDL_Event;
 
@@ -98,6 +100,14 @@ bool ListDisplays(std::vector<host::DisplayInfo>& displays);
 // mapped, as the window manager reads it (_NET_WM_STATE); false when the
 // window is not an X11 one.
 bool AskFullScreenOnMap(SDL_Window* window);
+// Sends rectangles of an X11 window's surface to the server as plain
+// images, copied into the requests, without the round trip SDL's update of
+// the surface waits for (an XSync, whose reply woke the clock a second time
+// each second). False when the window is not an X11 one or the surface's
+// layout is not the server's: then SDL sends them.
+bool PutSurfaceRects(SDL_Window* window, SDL_Surface* surface, const SDL_Rect rects[], int count);
+// Lets go of what PutSurfaceRects made for the window, before it closes.
+void ForgetX11Window();
 
 // --- sdl_painters.cpp ----------------------------------------------------------
 
