@@ -69,11 +69,7 @@ case "$name" in
   given_window)
     start_x
     snapshots_from "$at"
-    "$probe" make-window 10 20 900 700 >"$work/window" &
-    pids+=("$!")
-    for _ in $(seq 200); do [ -s "$work/window" ] && break; sleep 0.01; done
-    window=$(cat "$work/window")
-    [ -n "$window" ] || fail "no window to give the clock"
+    make_window 10 20 900 700
     start_clock --window-id "$window" --fill --at "$at"
     expect_filled 900 700 -id "$window"
     "$probe" resize "$window" 1100 830 || fail "the window could not be resized"

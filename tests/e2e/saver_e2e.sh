@@ -49,18 +49,6 @@ ended_within() {
   [ "$rc" != running ]
 }
 
-# A window of the test's own, as a screen saver makes one: $window, held by
-# $holder until it is killed.
-make_window() {  # X Y W H
-  "$probe" make-window "$@" >"$work/window" &
-  holder=$!
-  disown "$holder"  # its end is no job for this shell to report
-  pids+=("$holder")
-  for _ in $(seq 200); do [ -s "$work/window" ] && break; sleep 0.01; done
-  window=$(cat "$work/window")
-  [ -n "$window" ] || fail "no window to give the clock"
-}
-
 # Whether a process still runs: one that has ended but waits for its parent
 # to collect it (a saver's helper may be slow to) has ended.
 running() {

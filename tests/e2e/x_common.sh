@@ -70,6 +70,29 @@ clock_window() {
   return 1
 }
 
+# A window of the test's own, made by the script's x_probe ($probe) as a
+# screen saver makes one: $window, held by $holder until it is killed. Each
+# window's id comes in a file of its own: with one file for all, a second
+# call could read the first id still there, or the file just emptied by the
+# new probe's redirection. The probe prints once the window is mapped: on a
+# loaded machine that may take seconds, so it is waited for while the probe
+# lives, up to 30 s.
+windows=0
+make_window() {  # X Y W H
+  local file=$work/window$((windows += 1))
+  "$probe" make-window "$@" >"$file" &
+  holder=$!
+  disown "$holder"  # its end is no job for this shell to report
+  pids+=("$holder")
+  for _ in $(seq 3000); do
+    [ -s "$file" ] && break
+    kill -0 "$holder" 2>/dev/null || break
+    sleep 0.01
+  done
+  window=$(cat "$file")
+  [ -n "$window" ] || fail "no window to give the clock"
+}
+
 # Debian's Xorg with the dummy video driver, for two monitors; it is
 # started as root.
 need_xorg() {
