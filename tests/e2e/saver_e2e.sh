@@ -186,13 +186,7 @@ case "$name" in
       start_clock --window-id "$window" --at "$at"
       expect_shows "an 800 x 600 window" 10 "100,100,800,600"
       sleep "0.$((RANDOM % 10))"
-      t0=$(date +%s%N)
-      kill -TERM "$clock_pid"
-      ended_within 1000 || fail "SIGTERM did not end the clock within a second"
-      took=$((($(date +%s%N) - t0) / 1000000))
-      [ "$(cat "$work/rc")" = 143 ] || fail "SIGTERM: exit code $(cat "$work/rc"), not 143"
-      [ "$took" -lt 150 ] || fail "SIGTERM ended the clock after $took ms, not at once"
-      echo "SIGTERM ended the clock after $took ms"
+      expect_signal_end TERM 150 "in the wait"
     done
     xwininfo -id "$window" | grep -q 'Map State: IsViewable' || fail "the clock left its window unmapped"
     echo "the window is still mapped"

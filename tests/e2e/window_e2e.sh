@@ -12,10 +12,6 @@ start_drawn() {
   "$probe" wait-drawn 8000 >/dev/null || fail "the picture never showed"
 }
 
-signal_clock() { kill -"$1" "$clock_pid"; }
-
-signal_number() { kill -l "$1"; }
-
 # A display that takes the connection and never answers; DISPLAY names it.
 start_silent_x() {
   [ -x "$silent_x" ] || fail "no silent X server: '$silent_x'"
@@ -77,9 +73,7 @@ case "$name" in
     for signal in TERM INT HUP TERM INT HUP ALRM; do
       start_drawn
       sleep "0.$((RANDOM % 10))"
-      t0=$(now_ms)
-      signal_clock "$signal"
-      expect_end $((128 + $(signal_number "$signal"))) 300 "$t0" "SIG$signal in the wait"
+      expect_signal_end "$signal" 300 "in the wait"
     done
     expect_quiet
     ;;
@@ -90,9 +84,7 @@ case "$name" in
     for delay in 0.01 0.03 0.06 0.1 0.15 0.25; do
       start_clock
       sleep "$delay"
-      t0=$(now_ms)
-      signal_clock TERM
-      expect_end 143 300 "$t0" "SIGTERM ${delay} s after the start"
+      expect_signal_end TERM 300 "${delay} s after the start"
     done
     expect_quiet
     ;;
@@ -123,9 +115,7 @@ case "$name" in
     for signal in TERM INT HUP; do
       start_clock
       sleep 0.3
-      t0=$(now_ms)
-      signal_clock "$signal"
-      expect_end $((128 + $(signal_number "$signal"))) 300 "$t0" "SIG$signal while connecting"
+      expect_signal_end "$signal" 300 "while connecting"
     done
     expect_quiet
     ;;

@@ -197,6 +197,20 @@ expect_end() {  # CODE MS SINCE_MS WHAT
   [ "$elapsed" -le "$2" ] || fail "$4: ended after ${elapsed} ms, expected within $2 ms"
 }
 
+# Sends the clock SIGNAL (TERM, INT, ...): it dies of it within MS, as the
+# script's x_probe ($probe) times it right beside the kill, and a shell
+# sees 128 + the signal's number; WHAT names the moment, for the failure.
+# A shell polling for the end would time its own forks and sleeps too,
+# which on a loaded machine take longer than the clock does.
+expect_signal_end() {  # SIGNAL MS WHAT
+  local number took
+  number=$(kill -l "$1")
+  took=$("$probe" end "$clock_pid" "$number" "$2") || fail "$3: SIG$1 did not end the clock within $2 ms"
+  wait_end 10000 "$(now_ms)"  # the exit code, once the shell has it
+  [ "$rc" = $((128 + number)) ] || fail "$3: exit code $rc after SIG$1, expected $((128 + number))"
+  echo "$3: SIG$1 ended the clock after $took ms"
+}
+
 # The clock printed nothing.
 expect_quiet() {
   [ -s "$work/out" ] && fail "deskclock printed: $(head -c 300 "$work/out")"

@@ -19,17 +19,23 @@
 //   resize ID W H          resize that window
 //   destroy ID             destroy it
 //   masks ID               print the events other clients ask of it (hex)
+//   end PID SIGNAL MS      send process PID the signal (a number) and print
+//                          the ms until the process ended (exit 1: it still
+//                          ran after MS); needs no display
 #include <X11/Xlib.h>   // the X connection, windows, images
 #include <X11/Xutil.h>  // XGetClassHint, XGetPixel
 
-#include <unistd.h>   // pause
-#include <algorithm>  // std::max, std::min
-#include <cstdio>     // printf, fopen
-#include <cstdlib>    // atoi, strtol
-#include <cstring>    // strcmp
-#include <ctime>      // clock_gettime, nanosleep
-#include <string>     // reading saved parts
-#include <vector>     // pixel rows
+#include <poll.h>         // waiting on the process's descriptor
+#include <sys/syscall.h>  // SYS_pidfd_open
+#include <unistd.h>       // pause, syscall, close
+#include <algorithm>      // std::max, std::min
+#include <csignal>        // kill
+#include <cstdio>         // printf, fopen
+#include <cstdlib>        // atoi, strtol
+#include <cstring>        // strcmp
+#include <ctime>          // clock_gettime, nanosleep
+#include <string>         // reading saved parts
+#include <vector>         // pixel rows
 
 namespace {
 
@@ -336,6 +342,34 @@ int Masks(Window w) {
   return 0;
 }
 
+// How long a process takes to die of a signal, timed from here, next to
+// the kill: a shell polling for the end adds its own forks and sleeps, which
+// on a loaded machine come to more than the time being measured. The
+// process's descriptor becomes readable once it has ended, whoever its
+// parent is.
+int End(pid_t pid, int signal, int ms) {
+  const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) {
+    std::fprintf(stderr, "x_probe: no process %d\n", static_cast<int>(pid));
+    return 2;
+  }
+  const long long start = NowNs();
+  if (kill(pid, signal) != 0) {
+    std::fprintf(stderr, "x_probe: cannot signal process %d\n", static_cast<int>(pid));
+    close(fd);
+    return 2;
+  }
+  pollfd end{fd, POLLIN, 0};
+  int ready = 0;
+  for (long long left = ms; left >= 0; left = ms - (NowNs() - start) / 1000000) {
+    ready = poll(&end, 1, static_cast<int>(left));
+    if (ready >= 0) break;  // interrupted: wait on for what is left
+  }
+  close(fd);
+  std::printf("%lld\n", (NowNs() - start) / 1000000);
+  return ready > 0 ? 0 : 1;
+}
+
 int Usage() {
   std::fprintf(stderr, "usage: x_probe COMMAND ARGS (see the source)\n");
   return 2;
@@ -345,6 +379,9 @@ int Usage() {
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
+  // Before the display: the clock it ends may be waiting on one that never answers.
+  if (std::strcmp(argv[1], "end") == 0)
+    return argc == 5 ? End(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4])) : Usage();
   display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     std::fprintf(stderr, "x_probe: no display\n");
