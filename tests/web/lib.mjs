@@ -262,26 +262,38 @@ export class Native {
     return this.snapshots.get(key);
   }
 
-  // Whether the picture is the snapshot as the clock's own painter fits it
-  // in a target of the picture's size: at the largest whole scale centred on
-  // black, or scaled down where 640 x 480 does not fit. Else what differs.
-  differs(picture, at, theme) {
+  // Runs `screen_check MODE SNAPSHOT SHOT WIDTH HEIGHT ...` on the picture:
+  // '' when it holds, else what differs (or what it printed, with `output`).
+  check(mode, picture, at, theme, extra = [], output = false) {
     const shot = path.join(work, `shot-${this.count++}.rgb`);
     fs.writeFileSync(shot, picture.rgb);
     const run = spawnSync(
         this.screenCheck,
-        ['fitted', this.snapshot(at, theme), shot, String(picture.width), String(picture.height)],
+        [mode, this.snapshot(at, theme), shot, String(picture.width), String(picture.height), ...extra],
         {encoding: 'utf8'});
     fs.rmSync(shot);
+    if (output) return run.status === 0 ? run.stdout.trim() : null;
     if (run.status === 0) return '';
     return (run.stdout + run.stderr).trim() || `screen_check exit ${run.status}`;
   }
 
+  // Whether the picture is the snapshot as the clock's own painter fits it
+  // in a target of the picture's size: at the largest whole scale centred on
+  // black, or scaled down where 640 x 480 does not fit. Else what differs.
+  differs(picture, at, theme) {
+    return this.check('fitted', picture, at, theme);
+  }
+
+  // Where the snapshot shows at whole `scale` in the picture: "X,Y", or null.
+  foundAt(picture, at, theme, scale) {
+    return this.check('found', picture, at, theme, [String(scale)], true);
+  }
+
   // Which of the candidate moments and themes the picture shows, or null.
-  shows(picture, moments, themes) {
+  shows(picture, moments, themes, how = 'fitted') {
     for (const at of moments) {
       for (const theme of themes) {
-        if (this.differs(picture, at, theme) === '') return {at, theme};
+        if (this.check(how, picture, at, theme) === '') return {at, theme};
       }
     }
     return null;

@@ -7,12 +7,15 @@
 //
 // BROWSER is chromium or firefox; each GROUP starts the browser once:
 //   ratio1   the four themes at device-pixel ratio 1 (canvas and screen),
-//            a 320 x 240 viewport, a resize, bad options in the address
-//   ratio2   the four themes at ratio 2, one at ratio 1.5
+//            a 320 x 240 viewport, a resize, ?fill, bad options in the
+//            address, the page opened from a file
+//   ratio2   the four themes at ratio 2, ?scale in device pixels, one at
+//            ratio 1.5
 //   keys     Ctrl held, a key that stops and one that starts a fresh clock,
-//            a tap and a touch held, the page hidden and shown again
+//            a tap and a touch held, a double click and a double tap (full
+//            screen), the page hidden and shown again (the wake lock)
 //   zones    the browser's own clock in Asia/Kathmandu, and America/New_York
-//            across the spring change
+//            across the spring change; into 2040, and the text alternative
 //   offline  a reload through the service worker with the server gone;
 //            installability (Chromium)
 // Every group fails on a console error, an uncaught exception, a CSP
@@ -21,7 +24,7 @@
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import {fileURLToPath} from 'node:url';
+import {fileURLToPath, pathToFileURL} from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [which, site, deskclock, screenCheck] = process.argv.slice(2);
@@ -109,7 +112,40 @@ async function ratio1(browser, server) {
   for (const [option, value] of [['theme', 'green'], ['at', '2026-02-30 00:00:00'], ['at', '2026-13-01 00:00:00']]) {
     await refused(page, server, option, value, ['--snapshot', path.join(lib.work, 'bad.png')], 'UTC');
   }
+
+  // ?fill: the picture as large as the page holds, painted as --fill paints
+  // it; 700 x 500 is no whole scale of 640 x 480, so it is really stretched.
+  await setViewport(page, browserName, 1, 700, 500);
+  const fillFrom = Date.now();
+  await page.goto(server.url + '?fill&' + query({theme: 'blue', at: Start}).slice(1));
+  const filled = await until('?fill: a picture of the clock', async () => {
+    const canvas = await readCanvas(page);
+    return canvas && native.shows(canvas, momentsSince(Start, 'UTC', fillFrom, canvas), ['blue'], 'filled');
+  }).catch(() => null);
+  check(filled !== null, `?fill: the canvas is the snapshot filled in 700 x 500 (${filled?.at})`);
+
+  await fromFile(browser);
   return problems;
+}
+
+// Opened from a file, Chromium fetches no WebAssembly: the page says in one
+// line what to do instead of staying black. Firefox fetches it, and there the
+// clock simply runs.
+async function fromFile(browser) {
+  const page = await browser.newPage();
+  await page.goto(pathToFileURL(path.join(site, 'index.html')).href);
+  const state = await until('from a file: the clock or its line', () => page.evaluate(
+      () => ['problem', 'running'].includes(window.deskclock?.state) && window.deskclock.state), 8000).catch(() => null);
+  const text = (await page.evaluate(() => document.body.innerText)).trim();
+  const line = 'deskclock: the page must come from a web server, not a file';
+  if (browserName === 'chromium') {
+    check(state === 'problem' && text.startsWith(line) && !text.includes('\n'),
+        `from a file: one line says so (${state}: "${text}")`);
+  } else {
+    check(state === 'running' || (state === 'problem' && text.startsWith(line)),
+        `from a file: the clock runs, or one line says why not (${state}: "${text}")`);
+  }
+  await page.close();
 }
 
 // The page opened with a bad value says what the command line says of it, in
@@ -127,7 +163,30 @@ async function refused(page, server, option, value, otherArguments, zone) {
 }
 
 async function ratio2(browser, server) {
-  const {problems} = await themes(browser, server, 2);
+  const {page: themed, problems} = await themes(browser, server, 2);
+  // ?scale counts device pixels: 700 x 500 CSS pixels are 1400 x 1000 here,
+  // room for scale 2. Scale 1 is the picture once, centred; 3 is refused with
+  // the command line's words for a scale too large for the screen.
+  const scaled = Date.now();
+  await themed.goto(server.url + query({scale: 1, at: Start}));
+  const corner = await until('?scale=1: the picture at scale 1', async () => {
+    const canvas = await readCanvas(themed);
+    if (canvas === null || canvas.width !== 1400 || canvas.height !== 1000) return null;
+    for (const at of momentsSince(Start, 'UTC', scaled, canvas)) {
+      const where = native.foundAt(canvas, at, 'red', 1);
+      if (where !== null) return where;
+    }
+    return null;
+  }).catch(() => null);
+  check(corner === '380,260', `?scale=1: the picture at scale 1, centred in 1400 x 1000 device pixels (at ${corner})`);
+  for (const [scale, line] of [['2', null], ['3', "scale: 3 is too large; at most 2 fits this screen"]]) {
+    await themed.goto(server.url + query({scale}));
+    const state = await until(`?scale=${scale}: started`, () => themed.evaluate(
+        () => window.deskclock?.state !== 'loading' && window.deskclock.state)).catch(() => 'loading');
+    const said = await themed.evaluate(() => window.deskclock?.problem);
+    check(line === null ? state === 'running' : state === 'problem' && said === line,
+        `?scale=${scale} in 1400 x 1000 device pixels: ${line ?? 'shown'} (${state}: "${said}")`);
+  }
   await browser.close();
   // A ratio between whole numbers: the picture still one device pixel a
   // pixel, at the whole scale that fits (1 here), not stretched by the
@@ -149,8 +208,58 @@ async function themeShown(page, at, from) {
   return seen?.theme ?? null;
 }
 
+// Keeps every screen wake lock the page is given, to see whether it holds
+// one: the browser's own navigator.wakeLock, only looked at.
+function watchWakeLocks() {
+  window.wakeLocksSeen = [];
+  const wakeLock = navigator.wakeLock;
+  if (!wakeLock) return;
+  const request = wakeLock.request.bind(wakeLock);
+  wakeLock.request = (type) => request(type).then((lock) => {
+    window.wakeLocksSeen.push(lock);
+    return lock;
+  });
+}
+// How many locks were given, how many of them are held; null without the API.
+const wakeLocks = (page) => page.evaluate(() => navigator.wakeLock ?
+  {given: window.wakeLocksSeen.length, held: window.wakeLocksSeen.filter((lock) => !lock.released).length} : null);
+
+// A double click, and a double tap, each toggle full screen.
+async function fullScreen(page) {
+  const isFull = () => page.evaluate(() => document.fullscreenElement !== null);
+  // Whether the browser made a dblclick of the driver's two clicks at all.
+  await page.evaluate(() => {
+    window.doubleClicks = 0;
+    addEventListener('dblclick', () => ++window.doubleClicks);
+  });
+  for (const [how, twice] of [
+    ['a double click', () => page.mouse.click(320, 240, {clickCount: 2})],
+    ['a double tap', async () => {
+      await page.touchscreen.tap(320, 240);
+      await sleep(100);
+      await page.touchscreen.tap(320, 240);
+    }]]) {
+    const steps = [];
+    for (const want of [true, false]) {
+      await twice();
+      const got = await until(`${how}: full screen ${want}`, async () => (await isFull()) === want).catch(() => false);
+      steps.push(`${want ? 'enters' : 'leaves'}: ${got ? 'ok' : 'no'}`);
+      if (!got) break;
+      await sleep(500);  // not one more tap of the same double tap
+    }
+    if (how === 'a double click' && await page.evaluate(() => window.doubleClicks === 0)) {
+      // Puppeteer's clicks over WebDriver BiDi each count as a first click.
+      console.log(`skip: ${how}: the driver's two clicks make no dblclick in ${browserName}`);
+    } else {
+      check(!steps.some((step) => step.endsWith('no')), `${how} toggles full screen (${steps.join(', ')})`);
+    }
+    await until('the window again', async () => !(await isFull())).catch(() => {});
+  }
+}
+
 async function keys(browser, server) {
   const {page, problems} = await watchedPage(browser, server.origin);
+  await page.evaluateOnNewDocument(watchWakeLocks);
   await setViewport(page, browserName, 1, 640, 480);
   const options = {theme: 'blue', at: Start};
   let from = Date.now();
@@ -223,6 +332,12 @@ async function keys(browser, server) {
   check(held.size >= 3 && !held.has(null) && lifted !== null && await themeShown(page, Start, from) === lifted,
       `a touch held steps the themes (${[...held]}), lifted it stays (${lifted})`);
 
+  await fullScreen(page);
+  await sleep(500);
+  const locks = await wakeLocks(page);
+  if (locks === null) console.log(`skip: the wake lock: headless ${browserName} has no navigator.wakeLock`);
+  else check(locks.held === 1, `the screen kept on while the clock is shown (${JSON.stringify(locks)})`);
+
   // Hidden: the page does no work and the picture stands; shown again, it is
   // right within a second.
   const other = await browser.newPage();
@@ -239,6 +354,12 @@ async function keys(browser, server) {
   await sleep(1000);
   await showsNow(page, Start, from, lifted, 'shown again', {screen: false});
   check(!(await readCanvas(page)).rgb.equals(hidden.rgb), 'shown again: not the picture it was hidden with');
+  // Hidden, the browser let the lock go; shown again, the page takes a new one.
+  if (locks !== null) {
+    const again = await wakeLocks(page);
+    check(again.given === locks.given + 1 && again.held === 1,
+        `shown again: the screen kept on again (${JSON.stringify(again)})`);
+  }
   await other.close();
   return problems;
 }
@@ -261,6 +382,31 @@ async function zoneNow(browser, server, zone) {
   return problems;
 }
 
+// Past January 2038, where 32-bit seconds end: the clock runs on into 2040,
+// and the canvas's text alternative, which screen readers read, names the
+// minute and the date the picture shows, and follows it to the next minute.
+async function past2038(page, server, zone) {
+  const at = '2039-12-31 23:59:56';
+  const from = Date.now();
+  await open(page, server, {at, theme: 'grey'}, zone, ['grey']);
+  const label = () => page.evaluate(() => {
+    const canvas = document.getElementById('clock');
+    return {role: canvas.getAttribute('role'), label: canvas.getAttribute('aria-label'), text: canvas.textContent};
+  });
+  const before = await label();
+  await sleep(4500);
+  const canvas = await readCanvas(page);
+  const seen = native.shows(canvas, momentsSince(at, zone, from, canvas), ['grey']);
+  const after = await label();
+  check(seen !== null && seen.at.startsWith('2040-01-01 00:00:0'), `${at} goes on to 2040 (${seen?.at})`);
+  // The browser's language here is English.
+  for (const [when, got, want] of [[at, before, /^Desk clock showing .*December 31, 2039\D+11:59\b/],
+    [seen?.at, after, /^Desk clock showing .*January 1, 2040\D+12:00\b/]]) {
+    check(got.role === 'img' && want.test(got.label) && got.text === got.label,
+        `at ${when}, the text alternative: "${got.label}" (${got.role}, fallback "${got.text}")`);
+  }
+}
+
 async function zones(browser, server) {
   const problems = await zoneNow(browser, server, 'Asia/Kathmandu');
   await browser.close();
@@ -280,6 +426,7 @@ async function zones(browser, server) {
   // A live clock cannot start in the hour the change skips. (The native
   // program refuses it before it opens a window.)
   await refused(page, server, 'at', '2026-03-08 02:30:00', ['--window'], zone);
+  await past2038(page, server, zone);
   await newYork.close();
   return [...problems, ...more];
 }
