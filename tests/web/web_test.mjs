@@ -305,6 +305,9 @@ async function keys(browser, server) {
     const added = (await lines()).filter((l) => !running.includes(l));
     check(stopped.rgb.equals(later.rgb) && added.length === 1,
         `${stop} stops the clock: the picture stands, one line says so (${JSON.stringify(added)})`);
+    // A stopped clock lets the screen sleep; a fresh one keeps it on again.
+    const stoppedLocks = await wakeLocks(page);
+    if (stoppedLocks !== null) check(stoppedLocks.held === 0, `${stop}: no wake lock held (${JSON.stringify(stoppedLocks)})`);
     from = Date.now();
     if (start === 'click') await page.mouse.click(320, 240); else await page.keyboard.press(start);
     await sleep(1000);
@@ -312,6 +315,8 @@ async function keys(browser, server) {
     const gone = !(await lines()).some((l) => added.includes(l));
     check(native.shows(fresh, momentsSince(Start, 'UTC', from, fresh), ['blue']) !== null && gone,
         `${start} after ${stop}: a fresh clock from ${Start} in blue, the line gone`);
+    const freshLocks = await wakeLocks(page);
+    if (freshLocks !== null) check(freshLocks.held === 1, `${start}: the wake lock taken again (${JSON.stringify(freshLocks)})`);
   }
 
   // A touch screen: a tap alone leaves the clock running (a brush of the
