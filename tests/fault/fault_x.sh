@@ -61,6 +61,33 @@ start_faked() {  # MONOTONIC(fake|real) ARGS...: under libfaketime, reading $wor
 }
 running() { kill -0 "$clock_pid" 2>/dev/null; }
 
+# The screen read back as shoot does, and the first and last of the
+# clock's seconds it may show. The X server hands the picture out at some
+# moment while xwd runs, and on a loaded machine xwd may start late, even
+# past the next second: the shot is held against the seconds of that whole
+# span. From half a second into a second on, the clock shows that second;
+# before, it may still show the one before. A shot that starts at the
+# middle of a second and is done before its end has the one second.
+shoot_timed() {
+  local t0 t1
+  t0=$(now_ns)
+  xwd -silent -root >"$work/shot.xwd" 2>/dev/null || return 1
+  t1=$(now_ns)
+  convert "xwd:$work/shot.xwd" -depth 8 "rgb:$work/shot.rgb" || return 1
+  first=$(((t0 - 500000000) / 1000000000 + offset)) last=$((t1 / 1000000000 + offset))
+}
+
+# Whether the shot shows the picture of one of the seconds it may show;
+# prints that second when it does.
+shot_right() {
+  local s
+  for s in $(seq "$first" "$last"); do
+    snapshot "$s"
+    "$check" same "$work/snap-$s.png" "$work/shot.rgb" >"$work/verdict" && { echo "$s"; return 0; }
+  done
+  return 1
+}
+
 # Reads the screen at the middle of the next second that begins at least
 # half a second after $1 (so by 1.5 s after it) and compares it with the
 # snapshot of the second the clock reads then.
@@ -69,18 +96,19 @@ picture_right_after() {  # EVENT_NS WHAT
   local mid=$(((at / 1000000000) * 1000000000 + 500000000))
   [ "$mid" -lt "$at" ] && mid=$((mid + 1000000000))
   sleep_until_ns "$mid"
-  local second=$((mid / 1000000000 + offset))
-  shoot || fail "$2: no screenshot"
+  shoot_timed || fail "$2: no screenshot"
   running || fail "$2: the clock ended (code $(cat "$work/rc" 2>/dev/null))"
-  snapshot "$second"
-  local verdict
-  verdict=$("$check" same "$work/snap-$second.png" "$work/shot.rgb") && {
-    echo "$2: the screen is the picture of $(moment "$second")"
+  local shown
+  shown=$(shot_right) && {
+    echo "$2: the screen is the picture of $(moment "$shown")"
+    [ "$first" = "$last" ] || echo "  (the shot took from $(moment "$first") into $(moment "$last"))"
     return 0
   }
+  local second=$first verdict
+  verdict=$(cat "$work/verdict")
   # Say what it shows instead: a second before or after, or nothing known.
   local s
-  for s in $((second - 1)) $((second + 1)) $((second - 70)) $((second - 60)); do
+  for s in $((second - 1)) $((last + 1)) $((second - 70)) $((second - 60)); do
     snapshot "$s"
     "$check" same "$work/snap-$s.png" "$work/shot.rgb" >/dev/null &&
       fail "$2: at $(moment "$second") the screen shows $(moment "$s")"
@@ -92,18 +120,18 @@ snapshot() {
     fail "--snapshot --at $(moment "$1")"
 }
 
-# Starts the clock at $2 and waits until its picture is right.
+# Starts the clock at $2 and waits until its picture is right: within 30 s,
+# as a start on a loaded machine may take seconds.
 start_at() {  # MONOTONIC MOMENT [ARGS...]
   local monotonic=$1 start
   start=$(epoch "$2")
   shift 2
   set_clock "$start"
   start_faked "$monotonic" "$@"
-  local deadline=$(($(now_ns) + 10000000000)) second
+  local deadline=$(($(now_ns) + 30000000000))
   while [ "$(now_ns)" -lt "$deadline" ]; do
     sleep_until_ns $((($(now_ns) / 1000000000 + 1) * 1000000000 + 500000000))
-    second=$(clock_now)
-    shoot && snapshot "$second" && "$check" same "$work/snap-$second.png" "$work/shot.rgb" >/dev/null && return 0
+    shoot_timed && shot_right >/dev/null && return 0
     running || fail "the clock ended at start-up"
   done
   fail "the clock's first picture never equalled its snapshot"
