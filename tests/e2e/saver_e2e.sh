@@ -114,10 +114,11 @@ start_xscreensaver() {  # OPTIONS
   # The daemon answers once it has started: seconds on a machine busy
   # with builds, so it is given 30 while it lives.
   for _ in $(seq 300); do
-    saver xscreensaver-command -time >/dev/null 2>&1 && break
+    saver xscreensaver-command -time >/dev/null 2>&1 && return 0
     kill -0 "$daemon" 2>/dev/null || fail "XScreenSaver ended: $(tail -n 5 "$work/xscreensaver.log")"
     sleep 0.1
   done
+  fail "XScreenSaver never answered: $(tail -n 5 "$work/xscreensaver.log")"
 }
 saver() { "${as_user[@]}" env HOME="$home" "$@"; }
 
@@ -240,8 +241,10 @@ case "$name" in
     [ -n "$hack_pid" ] || fail "XScreenSaver did not start the clock: $(tail -n 5 "$work/xscreensaver.log")"
     expect_shows "XScreenSaver's window" 10 "0,0,$screen_w,$screen_h"
 
-    saver xscreensaver-command -deactivate >/dev/null 2>&1 || fail "xscreensaver-command -deactivate failed"
-    took=$(ends_within 2000 "$hack_pid") || fail "the clock still ran 2 s after -deactivate"
+    saver xscreensaver-command -deactivate >"$work/command.log" 2>&1 ||
+      fail "xscreensaver-command -deactivate failed: $(tail -n 3 "$work/command.log") $(tail -n 5 "$work/xscreensaver.log")"
+    took=$(ends_within 2000 "$hack_pid") ||
+      fail "the clock still ran 2 s after -deactivate: $(tail -n 5 "$work/xscreensaver.log")"
     echo "-deactivate ended the clock after $took ms"
     saver xscreensaver-command -exit >/dev/null 2>&1
     ;;
