@@ -15,6 +15,8 @@ class WaylandLiveHost final : public host::LiveHost {
   }
   int LargestScale(bool windowed, int display) const override { return WaylandMaxScale(windowed, display); }
   bool Displays(std::vector<host::DisplayInfo>& displays) const override { return WaylandOutputs(displays); }
+  int ScaleRefusedInFrame() const override { return WaylandScaleRefusedInFrame(); }
+  std::string NoDisplayTried() const override { return WaylandNoDisplayTried(); }
 };
 
 bool Set(const char* name) {

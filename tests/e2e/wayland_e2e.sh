@@ -33,6 +33,14 @@
 #                    frames, the clock opens an X window, as SDL would pick
 #                    X11; SDL_VIDEODRIVER=wayland hands Wayland to SDL's own
 #                    driver (EGL mapped)
+#   window_room      --window under the desktop shell, which says no bounds
+#                    for windows: the room is the output less libdecor's
+#                    title bar, and a table of options against the window's
+#                    first buffer (its inside in device pixels), or against
+#                    exit 2 with nothing shown, at 1280 x 984 and 1280 x 980
+#   compositor_refuses  a compositor the clock chose refuses its window, or
+#                    goes as it opens (refusing_compositor.py): exit 1; at a
+#                    terminal one line says what was tried, elsewhere nothing
 #   key_rules        modifiers alone and the system's keys (volume, media,
 #                    brightness, Print) end nothing; an arrow key does
 # Exit 0: passed, 1: failed, 77: skipped (no Xvfb, weston, or ImageMagick).
@@ -62,6 +70,17 @@ key() { DISPLAY=$x_display xdotool "$@"; }
 # Until the screen equals one of the snapshots (snapshots_from), as fitted
 # to the screen; sets matched to its number.
 wait_same() { expect_shown "the picture" 10000 shoot_wayland fitted "$screen_width" "$screen_height"; }
+
+# The size of the first buffer the clock showed on its own surface (the
+# first it made; libdecor's frame has surfaces of its own), from
+# WAYLAND_DEBUG's log in $work/err.
+first_buffer() {
+  awk '
+    !surface && /create_surface\(new id wl_surface@/ { surface = $0; sub(/.*new id /, "", surface); sub(/\).*/, "", surface) }
+    /create_buffer\(new id wl_buffer@/ { id = $0; sub(/.*new id /, "", id); sub(/,.*/, "", id); split($0, f, ", "); size[id] = f[3] "x" f[4] }
+    surface && index($0, surface ".attach(wl_buffer@") { id = $0; sub(/.*attach\(/, "", id); sub(/,.*/, "", id); print size[id]; exit }
+  ' "$work/err"
+}
 
 case "$name" in
   same_picture)
@@ -293,6 +312,79 @@ case "$name" in
     kill -TERM "$clock_pid"
     expect_end 143 1000 "$(now_ms)" "SIGTERM"
     echo "SDL_VIDEODRIVER=wayland: SDL's own Wayland driver, through EGL, the same picture"
+    ;;
+
+  window_room)
+    [ -n "$(find /usr/lib -path '*libdecor/plugins-1/*.so' -print -quit 2>/dev/null)" ] ||
+      { echo "skipped: no libdecor plugin to draw the frame (libdecor-0-plugin-1-cairo)"; exit 77; }
+    # OUTPUT HEIGHT | options | the window's inside, or "2" for refused.
+    # 984 less a 24-pixel title bar holds 960 rows, scale 2; 980 does not.
+    cases="984|--window|1280x960
+984|--window --fill|1280x960
+984|--window --geometry 800x960|800x960
+984|--window --geometry 800x961|2
+980|--window|640x480
+980|--window --scale 2|2
+980|--window --fill|1275x956"
+    output=
+    while IFS='|' read -r height args expected; do
+      if [ "$height" != "$output" ]; then
+        [ -n "$output" ] && { kill "$weston" "$xvfb"; rm -rf "$XDG_RUNTIME_DIR"; }
+        start_weston_desktop 1280 "$height"
+        output=$height
+      fi
+      # shellcheck disable=SC2086
+      start_clock WAYLAND_DEBUG=client $args
+      buffer=
+      for _ in $(seq 200); do
+        buffer=$(first_buffer)
+        [ -n "$buffer" ] || [ -s "$work/rc" ] && break
+        sleep 0.025
+      done
+      if [ "$expected" = 2 ]; then
+        expect_end 2 3000 "$(now_ms)" "1280 x $height, $args"
+        [ -z "$buffer" ] || fail "1280 x $height, $args: refused only after showing a $buffer window"
+        grep -qE "fits? this screen with" "$work/err" || fail "1280 x $height, $args said: $(grep -v '^\[' "$work/err")"
+        echo "1280 x $height, $args: refused before it showed: $(grep -v '^\[' "$work/err")"
+      else
+        [ "$buffer" = "$expected" ] || fail "1280 x $height, $args: a window of ${buffer:-nothing}, expected $expected"
+        kill -TERM "$clock_pid"
+        expect_end 143 1000 "$(now_ms)" "SIGTERM"
+        echo "1280 x $height, $args: a window of $buffer"
+      fi
+    done <<<"$cases"
+    ;;
+
+  compositor_refuses)
+    need script
+    need python3
+    export XDG_RUNTIME_DIR=$work/runtime
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    : >"$work/no-input"
+    for how in refuse vanish; do
+      for terminal in yes no; do
+        python3 "$here/refusing_compositor.py" "$XDG_RUNTIME_DIR/refusing" "$how" &
+        pids+=("$!")
+        for _ in $(seq 200); do [ -S "$XDG_RUNTIME_DIR/refusing" ] && break; sleep 0.025; done
+        run=(env -u DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY=refusing "$clock")
+        rc=0
+        if [ "$terminal" = yes ]; then
+          script -qec "${run[*]}" "$work/typescript" >"$work/tty" <"$work/no-input" 2>&1 || rc=$?
+          said=$(tr -d '\r' <"$work/tty")
+        else
+          said=$("${run[@]}" 2>&1 </dev/null) || rc=$?
+        fi
+        wait "$!" 2>/dev/null
+        rm -f "$XDG_RUNTIME_DIR/refusing"
+        [ "$rc" = 1 ] || fail "$how, at a terminal: $terminal: exit $rc, not 1 ($said)"
+        tried="Wayland (refusing) refused the window"
+        [ "$how" = vanish ] && tried="Wayland (refusing) went away as the window opened"
+        expected="deskclock: no display: $tried; run it in a desktop session, or see --snapshot"
+        [ "$terminal" = no ] && expected=
+        [ "$said" = "$expected" ] || fail "$how, at a terminal: $terminal: said '$said', expected '$expected'"
+        echo "$how, at a terminal: $terminal: exit 1${said:+, }$said"
+      done
+    done
     ;;
 
   key_rules)

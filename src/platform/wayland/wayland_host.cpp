@@ -29,11 +29,8 @@
 
 namespace {
 
-// A window "fits comfortably" within this share of its output, and may be
-// made smaller than the picture, but not so small that the dial is lost.
-constexpr int ComfortPercent = 90;
-constexpr int MinimumWindowWidth = 160;
-constexpr int MinimumWindowHeight = 120;
+using host::MinimumWindowHeight;
+using host::MinimumWindowWidth;
 // A compositor that has not answered by then never will.
 constexpr int ConnectTimeoutMs = 10000;
 // No output is larger than this on a side: a configure beyond it is refused
@@ -109,6 +106,12 @@ struct Window {
   // size the window asks for when it leaves the choice to it.
   bool configured = false;
   int logicalWidth = 0, logicalHeight = 0;
+  // The room the compositor offers a window (xdg_toplevel.configure_bounds,
+  // logical pixels, its frame's share already taken out); 0: not said.
+  int boundsWidth = 0, boundsHeight = 0;
+  // libdecor's frame around the content, logical pixels: its title bar
+  // and borders, as far as they count in the window's size.
+  int frameWidth = 0, frameHeight = 0;
   int wantedWidth = 0, wantedHeight = 0;
   int fractionalScale = 0;  // 120ths; 0: none offered, whole-number scales
   std::array<wl_output*, 16> entered{};
@@ -132,6 +135,13 @@ struct Window {
 
 Connection wl;
 Window win;
+
+// Why the last opening failed, kept past the window it was for: the window
+// chosen too large for its room before it showed, the largest scale that
+// fits instead (0: not even 1; -1: no such refusal); what was tried when
+// the compositor could not be used at all ("": it could, or no opening).
+int refusedInFrame = -1;
+std::string unusable;
 
 bool ConnectionLost() { return wl.display != nullptr && wl_display_get_error(wl.display) != 0; }
 
@@ -475,19 +485,37 @@ void Disconnect() {
   wl = Connection{};
 }
 
+// The compositor as the user named it, for a message.
+std::string CompositorName() {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  return "Wayland (" + std::string(name != nullptr && *name != '\0' ? name : "wayland-0") + ")";
+}
+
+// What the compositor lacks of what the host needs, as a clause; "" when
+// nothing.
+std::string Lacking() {
+  if (wl.compositor == nullptr) return CompositorName() + " offers no wl_compositor of version 4";
+  if (wl.shm == nullptr) return CompositorName() + " offers no shared memory (wl_shm)";
+  if (wl.wmBase == nullptr) return CompositorName() + " offers no windows (xdg_wm_base)";
+  if (wl.outputCount == 0) return CompositorName() + " has no output";
+  return "";
+}
+
 bool ConnectNow() {
+  if (wl.display != nullptr && ConnectionLost()) unusable = CompositorName() + " went away";
   if (wl.display != nullptr) return !ConnectionLost();
   // libwayland says on standard error why it cannot connect; the clock
   // prints nothing.
   wl_log_set_handler_client(Ignore);
+  unusable = CompositorName() + " did not answer";
   wl.display = wl_display_connect(nullptr);
   if (wl.display == nullptr) return false;
   wl.registry = wl_display_get_registry(wl.display);
   wl_registry_add_listener(wl.registry, &registryListener, nullptr);
   // The globals, then what each output and the seat say of themselves.
   const bool answered = wl_display_roundtrip(wl.display) >= 0 && wl_display_roundtrip(wl.display) >= 0;
-  const bool usable =
-      answered && wl.compositor != nullptr && wl.shm != nullptr && wl.wmBase != nullptr && wl.outputCount > 0;
+  if (answered) unusable = Lacking();
+  const bool usable = unusable.empty();
   if (!usable) Disconnect();
   return usable;
 }
@@ -697,8 +725,11 @@ const wp_fractional_scale_v1_listener fractionalListener{PreferredScale};
 
 // A size the compositor configures, or the one the window wants where it
 // leaves the choice (0 x 0).
+void ChooseWindowSize();
+
 void TakeSize(int width, int height) {
   if (width <= 0 || height <= 0) {
+    if (!win.configured) ChooseWindowSize();
     width = win.wantedWidth;
     height = win.wantedHeight;
   }
@@ -727,7 +758,10 @@ void PushQuit() {
 }
 
 void ToplevelClose(void*, xdg_toplevel*) { PushQuit(); }
-void ToplevelBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
+void ToplevelBounds(void*, xdg_toplevel*, int32_t width, int32_t height) {
+  win.boundsWidth = std::clamp(width, 0, LargestSide);
+  win.boundsHeight = std::clamp(height, 0, LargestSide);
+}
 void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
 const xdg_toplevel_listener toplevelListener{ToplevelConfigure, ToplevelClose, ToplevelBounds,
                                              ToplevelCapabilities};
@@ -752,6 +786,22 @@ void FrameConfigure(libdecor_frame* frame, libdecor_configuration* configuration
   libdecor_state* state = libdecor_state_new(win.logicalWidth, win.logicalHeight);
   libdecor_frame_commit(frame, state, configuration);
   libdecor_state_free(state);
+  if (!win.configured && (width <= 0 || height <= 0)) {
+    // The frame is laid out once committed: where the content lies in it
+    // gives the title bar above, and borders as wide on its sides and
+    // below where it has them. The size chosen is chosen again with it.
+    int x = 0, y = 0;
+    libdecor_frame_translate_coordinate(frame, 0, 0, &x, &y);
+    win.frameWidth = std::clamp(2 * x, 0, LargestSide);
+    win.frameHeight = std::clamp(y + x, 0, LargestSide);
+    const int chosenWidth = win.logicalWidth, chosenHeight = win.logicalHeight;
+    TakeSize(0, 0);
+    if (win.logicalWidth != chosenWidth || win.logicalHeight != chosenHeight) {
+      state = libdecor_state_new(win.logicalWidth, win.logicalHeight);
+      libdecor_frame_commit(frame, state, nullptr);
+      libdecor_state_free(state);
+    }
+  }
   win.configured = true;
 }
 void FrameClose(libdecor_frame*, void*) { PushQuit(); }
@@ -842,16 +892,14 @@ WaylandBackend backend;
 
 // --- Opening and closing -----------------------------------------------------------
 
-// The largest whole scale output `index` allows, within `percent` of it.
-int MaxScaleOn(int index, bool windowed, int percent) {
+// The largest whole scale output `index` allows. A window's frame and the
+// room the compositor gives it are known only once it has one (and before
+// it shows): ChooseWindowSize refuses there what this lets by.
+int MaxScaleOn(int index) {
   if (index < 0 || index >= wl.outputCount) return -1;
   const Output& o = wl.outputs[index];
-  int width = o.DeviceWidth(), height = o.DeviceHeight();
+  const int width = o.DeviceWidth(), height = o.DeviceHeight();
   if (width <= 0 || height <= 0) return -1;
-  if (windowed) {
-    width = static_cast<int>(static_cast<long long>(width) * percent / 100);
-    height = static_cast<int>(static_cast<long long>(height) * percent / 100);
-  }
   return FitScale(width, height, PictureWidth, PictureHeight);
 }
 
@@ -917,46 +965,55 @@ bool MakeToplevel(const Output& output) {
   return true;
 }
 
-// The window's size before the compositor says: the picture at the scale
-// asked for, else the largest that fits its output comfortably, in logical
-// pixels; full screen the output's size.
-void WantedSize(const Output& output, int maxScale) {
+// The window's size where the compositor leaves the choice to it: full
+// screen the output's size; a window the picture at the scale asked for,
+// else at the largest whole scale (or with --fill the largest size) that
+// fits its room: the bounds the compositor offers windows where it says
+// them, else the whole output, less libdecor's frame. A scale or a
+// --geometry too large for the room is refused before the window shows.
+void ChooseWindowSize() {
+  if (win.options.display < 0 || win.options.display >= wl.outputCount) return;
+  const Output& output = wl.outputs[win.options.display];
   if (!win.options.windowed) {
     win.wantedWidth = output.LogicalWidth();
     win.wantedHeight = output.LogicalHeight();
     return;
   }
-  const int comfortable = MaxScaleOn(win.options.display, true, ComfortPercent);
-  const int scale = win.options.scale > 0 ? win.options.scale
-                    : comfortable >= 1    ? comfortable
-                                          : std::min(maxScale, 1);
+  const int perPoint = std::max(output.scale, 1);
+  const bool bounded = win.boundsWidth > 0 && win.boundsHeight > 0;
+  const int roomWidth =
+      std::max((bounded ? win.boundsWidth : output.LogicalWidth()) - win.frameWidth, 0) * perPoint;
+  const int roomHeight =
+      std::max((bounded ? win.boundsHeight : output.LogicalHeight()) - win.frameHeight, 0) * perPoint;
+  const int fits = FitScale(roomWidth, roomHeight, win.pictureWidth, win.pictureHeight);
   int width = 0, height = 0;
   if (win.options.width > 0) {  // --geometry's size; the compositor places windows itself
     width = win.options.width;
     height = win.options.height;
-  } else if (scale >= 1) {
-    width = win.pictureWidth * scale;
-    height = win.pictureHeight * scale;
+    if (width > roomWidth || height > roomHeight) refusedInFrame = fits;
+  } else if (win.options.scale > 0) {
+    width = win.pictureWidth * win.options.scale;
+    height = win.pictureHeight * win.options.scale;
+    if (win.options.scale > fits) refusedInFrame = fits;
   } else {
-    const Placement fit =
-        FitPicture(output.DeviceWidth() * ComfortPercent / 100, output.DeviceHeight() * ComfortPercent / 100,
-                   win.pictureWidth, win.pictureHeight);
-    width = fit.width;
-    height = fit.height;
+    const Placement fit = PlacePicture(win.options.fill ? PictureFit::Fill : PictureFit::WholeScale,
+                                       roomWidth, roomHeight, win.pictureWidth, win.pictureHeight);
+    width = fit.scale > 0 ? win.pictureWidth * fit.scale : fit.width;
+    height = fit.scale > 0 ? win.pictureHeight * fit.scale : fit.height;
   }
-  const int perPoint = std::max(output.scale, 1);
   win.wantedWidth = std::max((width + perPoint - 1) / perPoint, MinimumWindowWidth);
   win.wantedHeight = std::max((height + perPoint - 1) / perPoint, MinimumWindowHeight);
 }
 
 bool OpenWindow(int width, int height) {
   if (width <= 0 || height <= 0 || !ConnectNow()) return false;
-  const int maxScale = MaxScaleOn(win.options.display, win.options.windowed, 100);
+  const int maxScale = MaxScaleOn(win.options.display);
   if (maxScale < 0 || win.options.scale > maxScale) return false;
   win.pictureWidth = width;
   win.pictureHeight = height;
   const Output& output = wl.outputs[win.options.display];
-  WantedSize(output, maxScale);
+  refusedInFrame = -1;
+  ChooseWindowSize();  // until the compositor says more
 
   win.surface = wl_compositor_create_surface(wl.compositor);
   wl_surface_add_listener(win.surface, &surfaceListener, nullptr);
@@ -976,13 +1033,20 @@ bool OpenWindow(int width, int height) {
   while (!win.configured) {
     const int done =
         win.decor != nullptr ? libdecor_dispatch(win.decor, -1) : wl_display_dispatch(wl.display);
-    if (done < 0 || ConnectionLost()) return false;
+    if (done < 0 || ConnectionLost()) {
+      // A protocol error is the compositor's refusal; any other, its end.
+      const bool refused = wl_display_get_error(wl.display) == EPROTO;
+      unusable = CompositorName() + (refused ? " refused the window" : " went away as the window opened");
+      return false;
+    }
   }
+  if (refusedInFrame >= 0) return false;
   win.reshow = true;
   return true;
 }
 
 bool Open(int width, int height) {
+  unusable.clear();
   ArmConnectWatchdog(ConnectTimeoutMs);
   const bool open = OpenWindow(width, height);
   DisarmConnectWatchdog();
@@ -1029,6 +1093,10 @@ bool WaylandDrawsFrames() { return wl.decorationManager != nullptr; }
 
 void WaylandDisconnect() { Disconnect(); }
 
+int WaylandScaleRefusedInFrame() { return refusedInFrame; }
+
+std::string WaylandNoDisplayTried() { return unusable; }
+
 void InstallWaylandHost(const host::DisplayOptions& options, long long clockOffsetSeconds) {
   win.options = options;
   win.clockOffsetSeconds = clockOffsetSeconds;
@@ -1036,9 +1104,9 @@ void InstallWaylandHost(const host::DisplayOptions& options, long long clockOffs
   SetBackend(&backend);
 }
 
-int WaylandMaxScale(bool windowed, int display) {
+int WaylandMaxScale(bool /*windowed*/, int display) {
   if (!WaylandConnect()) return -1;
-  return MaxScaleOn(display, windowed, 100);
+  return MaxScaleOn(display);
 }
 
 bool WaylandOutputs(std::vector<host::DisplayInfo>& outputs) {

@@ -16,6 +16,7 @@
 // run with exit code 1. Prints nothing, whatever happens.
 #pragma once
 
+#include <string>  // what was tried
 #include <vector>  // the list of outputs
 
 #include "platform/host/host.h"  // DisplayOptions, DisplayInfo
@@ -44,6 +45,16 @@ void InstallWaylandHost(const host::DisplayOptions& options, long long clockOffs
 // full screen or in a window: 0 when even 1 does not fit, -1 when there is
 // no such output or no compositor.
 int WaylandMaxScale(bool windowed, int display);
+
+// After an opening failed: where the window turned out too large for the
+// room the compositor gives it with its frame (known before it shows), the
+// largest scale that fits (0: not even 1); else -1.
+int WaylandScaleRefusedInFrame();
+
+// After a connection or an opening failed for want of a usable compositor:
+// what was tried, as one clause for a person at a terminal ("Wayland
+// (wayland-1) refused the window"); "" after any other failure.
+std::string WaylandNoDisplayTried();
 
 // Every output (its name, and where it lies in the compositor's space in
 // logical pixels), in the order the compositor announced them; false when
