@@ -11,7 +11,8 @@
 #   keys        volume, media, brightness, power, sleep, Print Screen and
 #               the modifiers leave the clock running; other keys end it
 #   wayland_fullscreen  the same switch in the clock's own Wayland host, a
-#               window under weston's desktop shell
+#               window under weston's desktop shell; full screen keeps the
+#               screen awake (an idle inhibitor), the window does not
 # Exit 0: passed, 1: failed, 77: skipped (no Xvfb, xdotool, openbox, xclock,
 # xprop or xwininfo).
 set -u
@@ -242,17 +243,34 @@ ROWS
     x_display=$DISPLAY
     snapshots_from "$at"
     clock_env=(-u DISPLAY)
-    start_clock --window --at "$at"
+    start_clock WAYLAND_DEBUG=client --window --scale 1 --at "$at"
     # The window (the picture at scale 1), the whole output (at scale 2,
-    # centred), and the window again.
+    # centred) with the screen kept awake, and the window again, which lets
+    # the screen sleep: the idle inhibitors asked for and let go, as the
+    # protocol log counts them.
+    # Weston 10 (Debian 12) offers no idle inhibitor: counted as none asked.
+    inhibitors() { grep -cE "$1" "$work/err"; }
+    offered=0
+    grep -q 'global([0-9]*, "zwp_idle_inhibit_manager_v1"' "$work/err" && offered=1
+    made='create_inhibitor\(new id zwp_idle_inhibitor_v1@' gone='zwp_idle_inhibitor_v1@[0-9]+\.destroy\(\)'
+    n=0
     for key in F11 alt+Return; do
       expect_scale 1 "before $key"
+      [ "$(inhibitors "$made")" = "$n" ] || fail "in the window before $key, the screen is kept awake"
       DISPLAY=$x_display xdotool key "$key"
       expect_scale 2 "after $key"
       [ "$(cat "$work/says")" = 0,32 ] || fail "full screen after $key, the picture is at $(cat "$work/says")"
+      n=$((n + offered))
+      [ "$(inhibitors "$made")" = "$n" ] || fail "full screen after $key, the screen is not kept awake"
       DISPLAY=$x_display xdotool key "$key"
     done
     expect_scale 1 "back in the window"
+    [ "$(inhibitors "$gone")" = "$n" ] || fail "back in the window, the screen is still kept awake"
+    if [ "$offered" = 1 ]; then
+      echo "full screen kept the screen awake, and the window let it sleep"
+    else
+      echo "this weston offers no idle inhibitor: keeping the screen awake not checked"
+    fi
     t0=$(now_ms)
     DISPLAY=$x_display xdotool key a
     expect_end 0 3000 "$t0" "a key"
