@@ -37,8 +37,13 @@ start_x() {  # [SCREEN, default 1280x1024x24]
   xvfb=$!
   disown "$xvfb"  # its end is no job for this shell to report
   pids+=("$xvfb")
-  for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.025; done
-  [ -s "$work/display" ] || fail "Xvfb did not start"
+  # Up to 30 s while it lives: on a loaded machine a start takes seconds.
+  for _ in $(seq 1200); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.025
+  done
+  [ -s "$work/display" ] || fail "Xvfb did not start: $(tail -n 5 "$work/xvfb.log")"
   DISPLAY=":$(cat "$work/display")"
   export DISPLAY
 }
@@ -175,7 +180,13 @@ start_clock() {
     >"$work/out" 2>"$work/err"
     echo $? >"$work/rc") &
   pids+=("$!")
-  for _ in $(seq 200); do [ -s "$work/pid" ] && break; sleep 0.005; done
+  # The subshell says its id at once, but a loaded machine may be slow to
+  # run it: up to 30 s while it lives.
+  for _ in $(seq 3000); do
+    [ -s "$work/pid" ] && break
+    kill -0 "$!" 2>/dev/null || break
+    sleep 0.01
+  done
   # shellcheck disable=SC2034  # for the script that sources this
   clock_pid=$(cat "$work/pid" 2>/dev/null) || fail "the clock did not start"
 }
