@@ -122,13 +122,19 @@ start_xscreensaver() {  # OPTIONS
 }
 saver() { "${as_user[@]}" env HOME="$home" "$@"; }
 
-# The first process whose command line matches PATTERN (pgrep's extended
-# regular expression), waited for up to 15 s: its id, or with -a its id and
-# command line; nothing when none came.
+# The first process on this test's display whose command line matches
+# PATTERN (pgrep's extended regular expression), waited for up to 15 s: its
+# id, or with -a its id and command line; nothing when none came. A test
+# run beside this one (another build's) has its own savers on its own
+# display, maybe with the same command line.
 first_process() {  # PATTERN [-a]
-  local found
+  local found line
   for _ in $(seq 300); do
-    found=$(pgrep -f ${2:+"$2"} "$1" | head -n 1)
+    found=
+    while read -r line; do
+      tr '\0' '\n' <"/proc/${line%% *}/environ" 2>/dev/null | grep -qxE "DISPLAY=${DISPLAY//./\\.}(\.[0-9]+)?" &&
+        { found=$line; break; }
+    done < <(pgrep -f ${2:+"$2"} "$1")
     [ -n "$found" ] && break
     sleep 0.05
   done
