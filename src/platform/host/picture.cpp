@@ -123,6 +123,30 @@ void StoreAt(uint8_t* out, uint32_t value) {
   std::memcpy(out, s.bytes, Bytes);
 }
 
+void StoreAt(uint8_t* out, int bytes, uint32_t value) {
+  switch (bytes) {
+    case 1: StoreAt<1>(out, value); break;
+    case 2: StoreAt<2>(out, value); break;
+    case 3: StoreAt<3>(out, value); break;
+    default: StoreAt<4>(out, value); break;
+  }
+}
+
+// A weighted sum of linear light as a pixel value: each channel's sum times
+// `inverse` (one over the weights' total), rounded, back to 8 bits, packed.
+template <typename Acc>
+uint32_t MixedValue(const LightTables& light, const Acc sum[3], double inverse, const Channel channels[3]) {
+  uint32_t value = 0;
+  for (int i = 0; i < 3; ++i) {
+    // The sum is never negative, so adding a half rounds to nearest, without
+    // a call to lround for every channel of every pixel.
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
+    const auto index = static_cast<long long>(static_cast<double>(sum[i]) * inverse + 0.5);
+    value |= Pack(light.channel[std::min<long long>(index, LinearMax)], channels[i]);
+  }
+  return value;
+}
+
 // Scaled down through colour masks: each target pixel the linear-light
 // average of the screen pixels it covers. Painted in strips of columns whose
 // first screen column is worked out once for every row, and in `Acc`, 32
@@ -157,20 +181,7 @@ void MixScaledDown(const PixelTarget& target, const Placement& at, const uint8_t
             sum[2] += weight * l[2];
           }
         }
-        uint32_t value = 0;
-        for (int i = 0; i < 3; ++i) {
-          // The sum is never negative, so adding a half rounds to nearest, without
-          // a call to lround for every channel of every pixel.
-          // NOLINTNEXTLINE(bugprone-incorrect-roundings)
-          const auto index = static_cast<long long>(static_cast<double>(sum[i]) * inverse + 0.5);
-          value |= Pack(light.channel[std::min<long long>(index, LinearMax)], channels[i]);
-        }
-        switch (bpp) {
-          case 1: StoreAt<1>(out, value); break;
-          case 2: StoreAt<2>(out, value); break;
-          case 3: StoreAt<3>(out, value); break;
-          default: StoreAt<4>(out, value); break;
-        }
+        StoreAt(out, bpp, MixedValue(light, sum, inverse, channels));
       }
     }
   }
@@ -193,13 +204,7 @@ void PickScaledDown(const PixelTarget& target, const Placement& at, const uint8_
         for (long long sx = across.first; sx <= across.last; ++sx)
           cover[row[sx] & 15] += wy * static_cast<uint64_t>(across.Weight(sx));
       }
-      const uint32_t value = values[std::max_element(cover, cover + 16) - cover];
-      switch (bpp) {
-        case 1: StoreAt<1>(out, value); break;
-        case 2: StoreAt<2>(out, value); break;
-        case 3: StoreAt<3>(out, value); break;
-        default: StoreAt<4>(out, value); break;
-      }
+      StoreAt(out, bpp, values[std::max_element(cover, cover + 16) - cover]);
     }
   }
 }
@@ -246,14 +251,7 @@ void SharpRow(uint8_t* out, const std::vector<Tap>& across, const uint8_t* upper
       sum[1] += weight * l[1];
       sum[2] += weight * l[2];
     }
-    uint32_t value = 0;
-    for (int i = 0; i < 3; ++i) {
-      // As when scaling down: the sum is never negative.
-      // NOLINTNEXTLINE(bugprone-incorrect-roundings)
-      const auto index = static_cast<long long>(static_cast<double>(sum[i]) * inverse + 0.5);
-      value |= Pack(light.channel[std::min<long long>(index, LinearMax)], channels[i]);
-    }
-    StoreAt<Bytes>(out, value);
+    StoreAt<Bytes>(out, MixedValue(light, sum, inverse, channels));
     out += Bytes;
   }
 }
