@@ -43,9 +43,12 @@ start_snapshot() {
     -e inject=fsync:delay_enter=$delay -e inject=fdatasync:delay_enter=$delay \
     env --default-signal=INT,QUIT "$clock" --snapshot "$target" --at '2025-06-21 10:08:36' 2>"$work/err" &
   tracer=$!
+  # strace's child once it runs the clock: strace first forks short-lived
+  # children of its own to try what ptrace offers, and one of them, caught
+  # instead, would take the signal meant for the clock.
   pid=
-  for _ in $(seq 500); do
-    pid=$(ps -o pid= --ppid "$tracer" | tr -d ' ')
+  for _ in $(seq 1000); do
+    pid=$(pgrep -P "$tracer" -x "$(basename "$clock" | cut -c1-15)")
     [ -n "$pid" ] && break
     sleep 0.01
   done
