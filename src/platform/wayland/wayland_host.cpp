@@ -1012,7 +1012,6 @@ bool OpenWindow(int width, int height) {
   win.pictureWidth = width;
   win.pictureHeight = height;
   const Output& output = wl.outputs[win.options.display];
-  refusedInFrame = -1;
   ChooseWindowSize();  // until the compositor says more
 
   win.surface = wl_compositor_create_surface(wl.compositor);
@@ -1034,9 +1033,12 @@ bool OpenWindow(int width, int height) {
     const int done =
         win.decor != nullptr ? libdecor_dispatch(win.decor, -1) : wl_display_dispatch(wl.display);
     if (done < 0 || ConnectionLost()) {
-      // A protocol error is the compositor's refusal; any other, its end.
-      const bool refused = wl_display_get_error(wl.display) == EPROTO;
-      unusable = CompositorName() + (refused ? " refused the window" : " went away as the window opened");
+      // A protocol error is the compositor's refusal, any other its end.
+      // (One that stops answering is the watchdog's: exit 1, unsaid.)
+      const int error = wl_display_get_error(wl.display);
+      unusable = CompositorName() + (error == EPROTO ? " refused the window"
+                                     : error != 0    ? " went away as the window opened"
+                                                     : " did not answer as the window opened");
       return false;
     }
   }
@@ -1047,6 +1049,7 @@ bool OpenWindow(int width, int height) {
 
 bool Open(int width, int height) {
   unusable.clear();
+  refusedInFrame = -1;
   ArmConnectWatchdog(ConnectTimeoutMs);
   const bool open = OpenWindow(width, height);
   DisarmConnectWatchdog();
