@@ -22,8 +22,9 @@
 //   end PID SIGNAL MS      send process PID the signal (a number) and print
 //                          the ms until the process ended (exit 1: it still
 //                          ran after MS); needs no display
-#include <X11/Xlib.h>   // the X connection, windows, images
-#include <X11/Xutil.h>  // XGetClassHint, XGetPixel
+#include <X11/Xlib.h>    // the X connection, windows, images
+#include <X11/Xproto.h>  // X_GetImage
+#include <X11/Xutil.h>   // XGetClassHint, XGetPixel
 
 #include <poll.h>         // waiting on the process's descriptor
 #include <sys/syscall.h>  // SYS_pidfd_open
@@ -85,10 +86,20 @@ struct Rgb {
 };
 
 // Part of a window (the root by default) as RGB, row by row.
+// A window can stop being viewable between the look that found it and the
+// read of its pixels (a window manager reparenting it unmaps it a moment):
+// the read then fails with BadMatch, which is no fault of the clock's, and
+// the caller looks again. Any other error stays fatal, as by default.
+XErrorHandler defaultErrors = nullptr;
+int OnXError(Display* d, XErrorEvent* e) {
+  if (e->request_code == X_GetImage) return 0;
+  return defaultErrors != nullptr ? defaultErrors(d, e) : 0;
+}
+
 std::vector<Rgb> Grab(Window w, int x, int y, int width, int height) {
   std::vector<Rgb> out;
   XImage* image = XGetImage(display, w, x, y, width, height, AllPlanes, ZPixmap);
-  if (image == nullptr) return out;
+  if (image == nullptr) return out;  // not viewable just now, or gone
   out.reserve(static_cast<size_t>(width) * height);
   for (int j = 0; j < height; ++j)
     for (int i = 0; i < width; ++i) {
@@ -387,6 +398,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "x_probe: no display\n");
     return 3;
   }
+  defaultErrors = XSetErrorHandler(OnXError);
   const std::string command = argv[1];
   auto arg = [&](int i) { return i < argc ? std::atoi(argv[i]) : 0; };
   int rc = 2;
