@@ -38,8 +38,12 @@
 #                    title bar, and a table of options against the window's
 #                    first buffer (its inside in device pixels), or against
 #                    exit 2 with nothing shown, at 1280 x 984 and 1280 x 980
+#   window_bounds    a compositor that says the room windows have
+#                    (configure_bounds; fixture_compositor.py, as weston 10
+#                    says none) and draws their frames: a table of options
+#                    against the window's first buffer, or exit 2
 #   compositor_refuses  a compositor the clock chose refuses its window, or
-#                    goes as it opens (refusing_compositor.py): exit 1; at a
+#                    goes as it opens (fixture_compositor.py): exit 1; at a
 #                    terminal one line says what was tried, elsewhere nothing
 #   key_rules        modifiers alone and the system's keys (volume, media,
 #                    brightness, Print) end nothing; an arrow key does
@@ -355,6 +359,40 @@ case "$name" in
     done <<<"$cases"
     ;;
 
+  window_bounds)
+    need python3
+    export XDG_RUNTIME_DIR=$work/runtime
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    # The room | options | the window's inside, or "2" for refused; the
+    # output is 1920 x 1080 each time, a panel of 40 or 130 rows taken out.
+    cases="1920x1040|--window|1280x960
+1920x950|--window|640x480
+1920x950|--window --fill|1267x950
+1920x950|--window --scale 2|2"
+    while IFS='|' read -r room args expected; do
+      python3 "$here/fixture_compositor.py" "$XDG_RUNTIME_DIR/bounds" "bounds:$room:1920x1080" >"$work/buffer" &
+      fixture=$!
+      pids+=("$fixture")
+      for _ in $(seq 200); do [ -S "$XDG_RUNTIME_DIR/bounds" ] && break; sleep 0.025; done
+      rc=0
+      # shellcheck disable=SC2086
+      env -u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY=bounds "$clock" $args >"$work/out" 2>"$work/err" || rc=$?
+      wait "$fixture"
+      rm -f "$XDG_RUNTIME_DIR/bounds"
+      buffer=$(cat "$work/buffer")
+      if [ "$expected" = 2 ]; then
+        [ "$rc" = 2 ] || fail "room $room, $args: exit $rc, expected 2 (a window of ${buffer:-nothing})"
+        [ -z "$buffer" ] || fail "room $room, $args: refused only after a $buffer buffer"
+        grep -q "at most 1 fits this screen with" "$work/err" || fail "room $room, $args said: $(cat "$work/err")"
+      else
+        # The fixture hangs up after the first buffer: the compositor gone.
+        [ "$rc" = 1 ] || fail "room $room, $args: exit $rc, expected 1 once the fixture hung up"
+        [ "$buffer" = "$expected" ] || fail "room $room, $args: a window of ${buffer:-nothing}, expected $expected"
+      fi
+      echo "room $room, $args: ${buffer:-refused: $(cat "$work/err")}"
+    done <<<"$cases"
+    ;;
+
   compositor_refuses)
     need script
     need python3
@@ -363,7 +401,7 @@ case "$name" in
     : >"$work/no-input"
     for how in refuse vanish; do
       for terminal in yes no; do
-        python3 "$here/refusing_compositor.py" "$XDG_RUNTIME_DIR/refusing" "$how" &
+        python3 "$here/fixture_compositor.py" "$XDG_RUNTIME_DIR/refusing" "$how" &
         pids+=("$!")
         for _ in $(seq 200); do [ -S "$XDG_RUNTIME_DIR/refusing" ] && break; sleep 0.025; done
         run=(env -u DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY=refusing "$clock")
