@@ -24,6 +24,18 @@ fail() {
 }
 need() { command -v "$1" >/dev/null || { echo "skipped: $1 is not installed"; exit 77; }; }
 
+# Waits for FILE to be written (not empty) while process PID lives, up to
+# 30 s: on a loaded machine a start takes seconds. Fails (1) when the file
+# stayed empty, at once when the process has gone.
+await_file() {  # FILE PID
+  for _ in $(seq 3000); do
+    [ -s "$1" ] && return 0
+    kill -0 "$2" 2>/dev/null || break
+    sleep 0.01
+  done
+  [ -s "$1" ]
+}
+
 # An X server of its own, on a display number it picks itself; $xvfb is its
 # process, DISPLAY names it. -noreset: by default the server resets when its
 # last client leaves, and drops a connection that is being made meanwhile,
@@ -37,13 +49,7 @@ start_x() {  # [SCREEN, default 1280x1024x24]
   xvfb=$!
   disown "$xvfb"  # its end is no job for this shell to report
   pids+=("$xvfb")
-  # Up to 30 s while it lives: on a loaded machine a start takes seconds.
-  for _ in $(seq 1200); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb" 2>/dev/null || break
-    sleep 0.025
-  done
-  [ -s "$work/display" ] || fail "Xvfb did not start: $(tail -n 5 "$work/xvfb.log")"
+  await_file "$work/display" "$xvfb" || fail "Xvfb did not start: $(tail -n 5 "$work/xvfb.log")"
   DISPLAY=":$(cat "$work/display")"
   export DISPLAY
 }
@@ -89,13 +95,9 @@ make_window() {  # X Y W H
   holder=$!
   disown "$holder"  # its end is no job for this shell to report
   pids+=("$holder")
-  for _ in $(seq 3000); do
-    [ -s "$file" ] && break
-    kill -0 "$holder" 2>/dev/null || break
-    sleep 0.01
-  done
+  await_file "$file" "$holder" || fail "no window to give the clock"
+  # shellcheck disable=SC2034  # for the script that sources this
   window=$(cat "$file")
-  [ -n "$window" ] || fail "no window to give the clock"
 }
 
 # Debian's Xorg with the dummy video driver, for two monitors; it is
