@@ -694,6 +694,16 @@ TEST(PictureTest, AnySizePlacementAndDamageStaysInsideAndRepaintsExactly) {
       return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
     };
 
+    if (whole) {
+      // A window's black before its pictures: every pixel of the target,
+      // nothing around it.
+      const std::vector<uint8_t> before = memory;
+      FillTarget(target, black);
+      ASSERT_TRUE(ChangedOnlyIn(before, memory, origin, target, {0, 0, a.width, a.height}));
+      for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) ASSERT_EQ(pixel(x, y), black) << "filled pixel " << x << "," << y;
+      memory = before;
+    }
     const std::vector<uint8_t> blank = memory;
     if (whole) {
       PaintWholeTarget(target, screen.data(), sw, sh, values, black);

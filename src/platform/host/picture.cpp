@@ -329,18 +329,35 @@ PixelRect PaintScaled(const PixelTarget& target, const Placement& at, const uint
 }
 
 // Fills a rectangle of the target (inside it) with one value.
+template <int Bytes>
+void StoreRun(uint8_t* out, int count, const StoredValue& stored) {
+  for (int i = 0; i < count; ++i, out += Bytes) std::memcpy(out, stored.bytes, Bytes);
+}
+
+// One value over a rectangle of the target: the first row a pixel at a
+// time, the others copies of it (a whole window's black is 5 MB at
+// 1280 x 1024, and a store of unknown size a pixel took milliseconds).
 void Fill(const PixelTarget& target, int x, int y, int width, int height, uint32_t value) {
   if (width <= 0 || height <= 0) return;
   const int bpp = target.bytesPerPixel;
   const StoredValue stored = Store(value, bpp);
-  for (int ty = y; ty < y + height; ++ty) {
-    uint8_t* out =
-        target.pixels + static_cast<long long>(ty) * target.pitch + static_cast<long long>(x) * bpp;
-    for (int i = 0; i < width; ++i, out += bpp) std::memcpy(out, stored.bytes, bpp);
+  uint8_t* first = target.pixels + static_cast<long long>(y) * target.pitch + static_cast<long long>(x) * bpp;
+  switch (bpp) {
+    case 1: StoreRun<1>(first, width, stored); break;
+    case 2: StoreRun<2>(first, width, stored); break;
+    case 3: StoreRun<3>(first, width, stored); break;
+    default: StoreRun<4>(first, width, stored); break;
   }
+  const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(bpp);
+  for (int ty = 1; ty < height; ++ty)
+    std::memcpy(first + static_cast<long long>(ty) * target.pitch, first, rowBytes);
 }
 
 }  // namespace
+
+void FillTarget(const PixelTarget& target, uint32_t value) {
+  Fill(target, 0, 0, target.width, target.height, value);
+}
 
 int FitScale(int areaWidth, int areaHeight, int pictureWidth, int pictureHeight) {
   if (pictureWidth <= 0 || pictureHeight <= 0 || areaWidth <= 0 || areaHeight <= 0) return 0;

@@ -93,6 +93,10 @@ struct PixelTarget {
 PixelRect PaintPicture(const PixelTarget& target, const Placement& at, const uint8_t* screen, int screenWidth,
                        int screenHeight, PixelRect area, const uint32_t values[16]);
 
+// Fills the whole target with one value (a window's black, before the
+// pictures in it are painted).
+void FillTarget(const PixelTarget& target, uint32_t value);
+
 // Paints the whole target: the whole screen where `fit` places it, and
 // `black` around it (and in its place, if it is too large to scale).
 // Returns the placement, for painting damage later.
