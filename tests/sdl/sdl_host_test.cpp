@@ -197,6 +197,13 @@ class RefusingPainter final : public sdl::SurfacePainter {
   bool Lock(SDL_Surface* surface) override { return !refuse && SurfacePainter::Lock(surface); }
 };
 
+// A window surface painter that paints whole pictures in bands of 7 rows,
+// each sent on its own, as the X11 painter does in bands of its own size.
+class BandedPainter final : public sdl::SurfacePainter {
+ protected:
+  int BandRows(const sdl::PixelMemory& /*memory*/) const override { return 7; }
+};
+
 // The clock's screen in a real SDL window of 640 x 480 at scale 1 on the
 // offscreen driver, opened through the host as InitGraph opens it.
 class SdlWindowTest : public testing::Test {
@@ -286,6 +293,43 @@ TEST_F(SdlWindowTest, ThePaintersShowTheScreenThroughDamagePaletteAndARefusedLoc
       EXPECT_TRUE(SurfaceShowsTheScreen()) << "after a refused lock";
     }
   }
+}
+
+// A picture painted whole in bands of rows is the picture painted at once,
+// pixel for pixel, at every kind of placement: a whole scale with margins,
+// filled between scales (seams mixed across a band's edge), scaled down.
+TEST_F(SdlWindowTest, BandsPaintThePictureAsItIsPaintedAtOnce) {
+  struct Case {
+    int width, height;
+    bool fill;
+  };
+  const Case cases[] = {{640, 480, false}, {1001, 703, false}, {1001, 703, true}, {437, 291, false}};
+  SetFillStyle(SolidFill, 9);
+  Bar(20, 400, 30, 410);  // a drawing of the clock's own on the scene
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << (c.fill ? " filled" : ""));
+    sdl::win.options.fill = c.fill;
+    SDL_SetWindowSize(sdl::win.window, c.width, c.height);
+    std::vector<uint8_t> shown[2];
+    for (int banded = 0; banded < 2; ++banded) {
+      if (banded != 0) {
+        sdl::win.painter = std::make_unique<BandedPainter>();
+      } else {
+        sdl::win.painter = std::make_unique<sdl::SurfacePainter>();
+      }
+      SDL_Surface* surface = SDL_GetWindowSurface(sdl::win.window);
+      ASSERT_NE(surface, nullptr);
+      SDL_memset(surface->pixels, 0x5A,
+                 static_cast<size_t>(surface->pitch) * surface->h);  // no black left over
+      sdl::win.pending.whole = true;
+      sdl::win.painter->Show();
+      ASSERT_EQ(surface->w, c.width);
+      const auto* pixels = static_cast<const uint8_t*>(surface->pixels);
+      shown[banded].assign(pixels, pixels + static_cast<ptrdiff_t>(surface->pitch) * surface->h);
+    }
+    EXPECT_TRUE(shown[0] == shown[1]) << "got a different picture in bands";
+  }
+  sdl::win.options.fill = false;
 }
 
 // The wait ends at maxMs while Ctrl is held, not at the next second; and

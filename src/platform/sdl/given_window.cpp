@@ -12,7 +12,7 @@
 // Xutil's macro of that name would rewrite the host's own function of it.
 #undef IsModifierKey
 
-#include "platform/sdl/sdl_painters.h"  // the window surface
+#include "platform/sdl/sdl_painters.h"  // the picture in plain memory
 #include "platform/sdl/sdl_window.h"    // the host's parts
 
 namespace sdl {
@@ -186,7 +186,12 @@ bool OpenGivenScreen(int width, int height) {
     return false;
   }
   // Plain memory sent to the X server, as for a window of the clock's own.
-  win.painter = std::make_unique<SurfacePainter>();
+  PixelMemory memory;
+  if (X11Memory(win.window, memory)) {
+    win.painter = std::make_unique<XImagePainter>();
+  } else {
+    win.painter = std::make_unique<SurfacePainter>();
+  }
   ListenTo(WindowEventsOnly);
   return true;
 }

@@ -2,6 +2,8 @@
 
 #include <SDL.h>  // the window surface, the renderer and its texture
 
+#include <algorithm>  // std::min, std::max: bands of rows
+
 #include "platform/sdl/given_window.h"  // the monitors a given window covers
 
 namespace sdl {
@@ -26,13 +28,84 @@ Placement PlaceIn(const PixelRect& area) {
 }
 
 std::unique_ptr<Painter> ChoosePainter(SDL_Window* window) {
+  PixelMemory memory;
+  if (X11Memory(window, memory)) return std::make_unique<XImagePainter>();
   if (SDL_GetWindowSurface(window) != nullptr) return std::make_unique<SurfacePainter>();
   auto renderer = std::make_unique<RendererPainter>();
   if (!renderer->Attach(window)) return nullptr;
   return renderer;
 }
 
-// --- On the window surface ----------------------------------------------------
+// --- In plain memory ------------------------------------------------------------
+
+void MemoryPainter::Show() {
+  PixelMemory memory;
+  if (!Begin(memory)) return;
+  if (memory.width != width_ || memory.height != height_) {
+    width_ = memory.width;
+    height_ = memory.height;
+    win.pending.whole = true;
+  }
+  if (win.pending.whole) {
+    areaCount_ = 1;
+    areas_[0] = PixelRect{0, 0, memory.width, memory.height};
+    if (win.options.givenWindow)
+      areaCount_ = GivenWindowAreas(memory.width, memory.height, areas_, MostAreas);
+    for (int i = 0; i < areaCount_; ++i) at_[i] = PlaceIn(areas_[i]);
+  }
+
+  uint32_t values[16];
+  const PixelRect area = AreaToPaint(win.pending, memory.masks, values);
+  const bool whole = win.pending.whole;
+  if (!whole && area.width <= 0) {
+    End(nullptr, 0, false);
+    return;
+  }
+
+  const auto targetAt = [&memory](const PixelRect& a) {
+    uint8_t* origin = memory.pixels + static_cast<ptrdiff_t>(a.y) * memory.pitch +
+                      static_cast<ptrdiff_t>(a.x) * memory.bytesPerPixel;
+    return PixelTarget{origin,
+                       a.width,
+                       a.height,
+                       memory.pitch,
+                       memory.bytesPerPixel,
+                       memory.masks.red,
+                       memory.masks.green,
+                       memory.masks.blue};
+  };
+  // Painted whole, the window may go in bands of rows, each sent as soon as
+  // it is painted, so that the server reads one while the next is painted.
+  const int band = whole ? BandRows(memory) : 0;
+  const int step = band > 0 ? band : memory.height;
+  const uint32_t black = PixelValueOf({0, 0, 0}, memory.masks);
+  SDL_Rect rects[MostAreas];
+  int rectCount = 0;
+  for (int top = 0; top < memory.height; top += step) {
+    const int rows = std::min(step, memory.height - top);
+    if (whole) FillTarget(targetAt({0, top, memory.width, rows}), black);
+    rectCount = 0;
+    for (int i = 0; i < areaCount_; ++i) {
+      // Each picture is painted into its own area's memory (of this band),
+      // so that it stays inside that area whatever its placement.
+      const PixelRect& a = areas_[i];
+      const int from = std::max(a.y, top), to = std::min(a.y + a.height, top + rows);
+      if (from >= to) continue;
+      Placement at = at_[i];
+      at.top -= from - a.y;
+      const PixelRect painted = PaintPicture(targetAt({a.x, from, a.width, to - from}), at, ScreenPixels(),
+                                             ScreenWidth(), ScreenHeight(), area, values);
+      if (painted.width > 0)
+        rects[rectCount++] = {a.x + painted.x, from + painted.y, painted.width, painted.height};
+    }
+    if (band > 0) {
+      const SDL_Rect painted{0, top, memory.width, rows};
+      End(&painted, 1, false);
+    }
+  }
+  if (band == 0) End(rects, rectCount, whole);
+  MarkShown(win.pending, values);
+}
 
 bool SurfacePainter::Lock(SDL_Surface* surface) {
   return !SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0;
@@ -42,53 +115,43 @@ void SurfacePainter::Unlock(SDL_Surface* surface) {
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
 
-void SurfacePainter::Show() {
+bool SurfacePainter::Begin(PixelMemory& memory) {
   SDL_Surface* surface = SDL_GetWindowSurface(win.window);  // a new one after a resize
-  if (surface == nullptr) return;
-  if (surface->w != width_ || surface->h != height_) {
-    width_ = surface->w;
-    height_ = surface->h;
-    win.pending.whole = true;
-  }
-  if (win.pending.whole) {
-    areaCount_ = 1;
-    areas_[0] = PixelRect{0, 0, surface->w, surface->h};
-    if (win.options.givenWindow) areaCount_ = GivenWindowAreas(surface->w, surface->h, areas_, MostAreas);
-    for (int i = 0; i < areaCount_; ++i) at_[i] = PlaceIn(areas_[i]);
-  }
-
-  uint32_t values[16];
-  const PixelRect area = AreaToPaint(win.pending, MasksOf(*surface->format), values);
-  if (!win.pending.whole && area.width <= 0) return;
-
-  if (!Lock(surface)) return;
-  if (win.pending.whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  if (surface == nullptr || !Lock(surface)) return false;
+  surface_ = surface;
   const SDL_PixelFormat& format = *surface->format;
-  SDL_Rect rects[MostAreas];
-  int rectCount = 0;
-  for (int i = 0; i < areaCount_; ++i) {
-    // Each picture is painted into its own area's memory, so that it stays
-    // inside that area whatever its placement.
-    const PixelRect& a = areas_[i];
-    uint8_t* origin = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(a.y) * surface->pitch +
-                      static_cast<ptrdiff_t>(a.x) * format.BytesPerPixel;
-    const PixelTarget target{origin,       a.width,      a.height,    surface->pitch, format.BytesPerPixel,
-                             format.Rmask, format.Gmask, format.Bmask};
-    const PixelRect painted =
-        PaintPicture(target, at_[i], ScreenPixels(), ScreenWidth(), ScreenHeight(), area, values);
-    if (painted.width > 0)
-      rects[rectCount++] = {a.x + painted.x, a.y + painted.y, painted.width, painted.height};
-  }
-  Unlock(surface);
+  memory = {static_cast<uint8_t*>(surface->pixels),
+            surface->w,
+            surface->h,
+            surface->pitch,
+            format.BytesPerPixel,
+            MasksOf(format)};
+  return true;
+}
 
-  if (win.pending.whole) {
+void SurfacePainter::End(const SDL_Rect rects[], int count, bool whole) {
+  Unlock(surface_);
+  if (whole) {
     SDL_UpdateWindowSurface(win.window);
-  } else if (rectCount > 0) {
-    // The damage of a second is small: sent as it is, with no round trip.
-    if (!PutSurfaceRects(win.window, surface, rects, rectCount))
-      SDL_UpdateWindowSurfaceRects(win.window, rects, rectCount);
+  } else if (count > 0) {
+    SDL_UpdateWindowSurfaceRects(win.window, rects, count);
   }
-  MarkShown(win.pending, values);
+}
+
+bool XImagePainter::Begin(PixelMemory& memory) { return X11Memory(win.window, memory); }
+
+// Bands of at most 128 kB: each fits the socket's buffer (208 kB), so that
+// sending one does not wait for the server to read it.
+int XImagePainter::BandRows(const PixelMemory& memory) const {
+  return std::max(1, 128 * 1024 / std::max(memory.pitch, 1));
+}
+
+void XImagePainter::End(const SDL_Rect rects[], int count, bool whole) {
+  if (whole) {
+    PutX11Whole();
+  } else if (count > 0) {
+    PutX11Rects(rects, count);
+  }
 }
 
 // --- Through a renderer -------------------------------------------------------

@@ -31,8 +31,10 @@ void SetHints(bool windowed, bool givenWindow) {
   // The clock's own handlers end it at once on SIGINT, SIGTERM and SIGHUP;
   // SDL's would turn them into a close of the window, a keystroke.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // On X11 the window surface is plain memory sent to the X server; SDL
-  // would otherwise put a 3D renderer behind it, at ten times the memory.
+  // Where the host asks SDL for the window surface (an X visual of other
+  // than 32 bits a pixel, a given window), it is plain memory sent to the X
+  // server; SDL would otherwise put a 3D renderer behind it, at ten times
+  // the memory.
   // Where SDL has no such surface (Wayland, the console) there is then none
   // at all, and the display makes a renderer of its own (AttachPainter).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

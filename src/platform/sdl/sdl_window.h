@@ -1,13 +1,15 @@
 // sdl_window.h - the SDL host's own parts, and what they share.
 //
-// The host is in five parts, each its own file:
+// The host is in six parts, each its own file:
 //   sdl_host.cpp      the contract: the LiveHost, the Display's open and close
 //   sdl_video.cpp     opening and sizing: SDL's video, the displays, the window
-//   sdl_painters.cpp  showing the picture: on the window surface, or through
-//                     a renderer where SDL has no surface (Wayland, the console)
+//   sdl_painters.cpp  showing the picture: in plain memory (the host's own
+//                     on X11, else SDL's window surface), or through a
+//                     renderer where SDL has no surface (Wayland, the console)
 //   sdl_input.cpp     the keyboard and the window's events, the stop signals
 //   sdl_wait.cpp      the backend: the time, and the wait for the next second
-//   sdl_x11.cpp       what it asks of X11 itself
+//   sdl_x11.cpp       what it asks of X11 itself: full screen on map, the
+//                     picture's memory and its sending
 // and given_window.cpp draws in an X window another program owns.
 #pragma once
 
@@ -32,7 +34,15 @@ namespace sdl {
 // Pictures in one window: one for each monitor it covers (a given window).
 constexpr int MostAreas = 16;
 
-// Shows the screen in the window. One of two, chosen by ChoosePainter.
+// Pixel memory a painter paints the picture into: rows `pitch` bytes apart,
+// pixel values laid out by `masks`.
+struct PixelMemory {
+  uint8_t* pixels = nullptr;
+  int width = 0, height = 0, pitch = 0, bytesPerPixel = 0;
+  ChannelMasks masks{};
+};
+
+// Shows the screen in the window. One of three, chosen by ChoosePainter.
 class Painter {
  public:
   virtual ~Painter() = default;
@@ -100,19 +110,24 @@ bool ListDisplays(std::vector<host::DisplayInfo>& displays);
 // mapped, as the window manager reads it (_NET_WM_STATE); false when the
 // window is not an X11 one.
 bool AskFullScreenOnMap(SDL_Window* window);
-// Sends rectangles of an X11 window's surface to the server as plain
-// images, copied into the requests, without the round trip SDL's update of
-// the surface waits for (an XSync, whose reply woke the clock a second time
-// each second). False when the window is not an X11 one or the surface's
-// layout is not the server's: then SDL sends them.
-bool PutSurfaceRects(SDL_Window* window, SDL_Surface* surface, const SDL_Rect rects[], int count);
-// Lets go of what PutSurfaceRects made for the window, before it closes.
+// Whether an X11 window's picture can be kept in memory of the host's own
+// and sent as plain images (a true-colour visual of 32 bits a pixel). The
+// memory, at the window's size now, in `memory`; false when it cannot be
+// had. The rectangles are sent copied into the requests, with no round trip
+// (SDL follows each update of its surface with an XSync, whose reply woke
+// the clock a second time each second).
+bool X11Memory(SDL_Window* window, PixelMemory& memory);
+// Sends rectangles of that memory, or all of it.
+void PutX11Rects(const SDL_Rect rects[], int count);
+void PutX11Whole();
+// Lets go of what X11Memory made for the window, before it closes.
 void ForgetX11Window();
 
 // --- sdl_painters.cpp ----------------------------------------------------------
 
-// The painter for the window: its surface where SDL has one (X11, a given
-// window), else a renderer. nullptr when neither can be had.
+// The painter for the window: memory of the host's own on X11, else SDL's
+// window surface where it has one, else a renderer. nullptr when none can
+// be had.
 std::unique_ptr<Painter> ChoosePainter(SDL_Window* window);
 // Where the picture lands in `area` (one monitor of a given window, or the
 // whole window), as the options ask.
