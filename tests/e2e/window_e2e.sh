@@ -90,9 +90,9 @@ case "$name" in
     ;;
 
   signal_closing)
-    # A signal that comes as the clock closes after a key is not lost: once
-    # the window is closed the clock dies of it. gdb holds the clock where
-    # the closing starts and delivers SIGTERM there.
+    # A signal that comes as the clock closes after a key is not lost: it
+    # dies of it (on X11 at once, elsewhere once the window is closed). gdb
+    # holds the clock where the closing starts and delivers SIGTERM there.
     need gdb
     start_x
     # shellcheck disable=SC2016  # gdb's own variables, for gdb to expand
@@ -104,7 +104,10 @@ case "$name" in
     "$probe" wait-drawn 8000 >/dev/null || fail "the picture never showed: $(grep -v '^\[' "$work/gdb" | head -c 300)"
     xdotool key a
     wait "$gdb_pid"
-    grep -q 'hit Temporary breakpoint' "$work/gdb" || fail "gdb never held the clock: $(head -c 300 "$work/gdb")"
+    # "Thread N hit Temporary breakpoint", or without the thread when the
+    # clock has only one.
+    grep -Eq 'Temporary breakpoint [0-9.]+, CloseGraph' "$work/gdb" ||
+      fail "gdb never held the clock: $(head -c 300 "$work/gdb")"
     result=$(grep -E '^exit -?[0-9]+, signal -?[0-9]+$' "$work/gdb")
     [ "$result" = "exit -1, signal 15" ] || fail "SIGTERM while closing: ${result:-no result}, expected signal 15"
     ;;

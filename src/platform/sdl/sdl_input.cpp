@@ -2,6 +2,8 @@
 #include <SDL_syswm.h>       // the Wayland display behind the window
 #include <wayland-client.h>  // wl_display_get_error
 
+#include <cstring>  // strcmp of driver names
+
 #include "platform/host/keys.h"          // which keys end the clock
 #include "platform/host/stop_signals.h"  // the wait woken by a signal
 #include "platform/sdl/given_window.h"   // a screen saver's window going away
@@ -142,8 +144,14 @@ void StartStopWaker() {
   // In a given window the event would not wake the wait: SDL sends its
   // wake-up to the window, and X hands that to the window's owner, never to
   // this clock. Nor is there anything of the clock's there to close first:
-  // the handler ends it at once.
-  if (win.options.givenWindow) return;
+  // the handler ends it at once. Nor on X11 at all: the server takes back
+  // what a client had (its window, its suspension of the screen saver) as
+  // its connection closes, so dying at once ends the clock in the time the
+  // process takes to go, where closing first took SDL's round trips too.
+  // Elsewhere the window closes first: the console (KMS) has its mode to
+  // be given back.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (win.options.givenWindow || (driver != nullptr && std::strcmp(driver, "x11") == 0)) return;
   if (stopEventType == 0) stopEventType = SDL_RegisterEvents(1);
   if (stopEventType != static_cast<Uint32>(-1))
     stopWaker = SDL_CreateThread(WakeOnStopSignals, "deskclock-stop", nullptr);
