@@ -246,6 +246,13 @@ case "$name" in
     hack_pid=$(first_process "^$hack -root")
     [ -n "$hack_pid" ] || fail "XScreenSaver did not start the clock: $(tail -n 5 "$work/xscreensaver.log")"
     expect_shows "XScreenSaver's window" 10 "0,0,$screen_w,$screen_h"
+    # The daemon takes -deactivate for the end of the blanking only once it
+    # says the screen is blanked; before that it only starts its count
+    # again, and the clock, shown already, would rightly run on.
+    for _ in $(seq 100); do
+      saver xscreensaver-command -time 2>/dev/null | grep -q ' blanked since' && break
+      sleep 0.05
+    done
 
     saver xscreensaver-command -deactivate >"$work/command.log" 2>&1 ||
       fail "xscreensaver-command -deactivate failed: $(tail -n 3 "$work/command.log") $(tail -n 5 "$work/xscreensaver.log")"
