@@ -187,6 +187,19 @@ TEST_F(PaintTest, NarrowPixelsKeepTheirByteOrder) {
 
 // --- Scaled down --------------------------------------------------------------
 
+// A placement as expected in a target of that size: its scale and corner,
+// and its size where it is scaled (scale 0).
+void ExpectPlacement(const Placement& got, const Placement& expected, int targetWidth, int targetHeight) {
+  SCOPED_TRACE(testing::Message() << targetWidth << "x" << targetHeight);
+  EXPECT_EQ(got.scale, expected.scale);
+  EXPECT_EQ(got.left, expected.left);
+  EXPECT_EQ(got.top, expected.top);
+  if (got.scale == 0) {
+    EXPECT_EQ(got.width, expected.width);
+    EXPECT_EQ(got.height, expected.height);
+  }
+}
+
 TEST(PictureTest, FitPictureScalesWholeWhereItCanAndDownWhereItMust) {
   struct Case {
     int targetWidth, targetHeight;
@@ -206,14 +219,7 @@ TEST(PictureTest, FitPictureScalesWholeWhereItCanAndDownWhereItMust) {
       {320, -1, {0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    const Placement p = FitPicture(c.targetWidth, c.targetHeight, 640, 480);
-    EXPECT_EQ(p.scale, c.at.scale) << c.targetWidth << "x" << c.targetHeight;
-    EXPECT_EQ(p.left, c.at.left) << c.targetWidth << "x" << c.targetHeight;
-    EXPECT_EQ(p.top, c.at.top) << c.targetWidth << "x" << c.targetHeight;
-    if (p.scale == 0) {
-      EXPECT_EQ(p.width, c.at.width) << c.targetWidth << "x" << c.targetHeight;
-      EXPECT_EQ(p.height, c.at.height) << c.targetWidth << "x" << c.targetHeight;
-    }
+    ExpectPlacement(FitPicture(c.targetWidth, c.targetHeight, 640, 480), c.at, c.targetWidth, c.targetHeight);
   }
 }
 
@@ -388,13 +394,7 @@ TEST(PictureTest, FillPictureTakesTheLargestSizeOfTheShapeThatFits) {
   for (const Case& c : cases) {
     const Placement p = FillPicture(c.targetWidth, c.targetHeight, 640, 480);
     const Placement q = PlacePicture(PictureFit::Fill, c.targetWidth, c.targetHeight, 640, 480);
-    EXPECT_EQ(p.scale, c.at.scale) << c.targetWidth << "x" << c.targetHeight;
-    EXPECT_EQ(p.left, c.at.left) << c.targetWidth << "x" << c.targetHeight;
-    EXPECT_EQ(p.top, c.at.top) << c.targetWidth << "x" << c.targetHeight;
-    if (p.scale == 0) {
-      EXPECT_EQ(p.width, c.at.width) << c.targetWidth << "x" << c.targetHeight;
-      EXPECT_EQ(p.height, c.at.height) << c.targetWidth << "x" << c.targetHeight;
-    }
+    ExpectPlacement(p, c.at, c.targetWidth, c.targetHeight);
     EXPECT_TRUE(p.scale == q.scale && p.left == q.left && p.top == q.top && p.width == q.width &&
                 p.height == q.height);
   }

@@ -6,7 +6,6 @@
 #include <X11/extensions/Xrandr.h>  // the monitors
 
 #include <algorithm>  // std::max, std::min
-#include <cstring>    // strcmp of the driver's name
 #include <vector>     // the monitors
 
 // Xutil's macro of that name would rewrite the host's own function of it.
@@ -86,8 +85,7 @@ void PrepareGivenWindow() {
 }
 
 SDL_Window* OpenGivenWindow(uint32_t id) {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return nullptr;
+  if (!VideoDriverIs("x11")) return nullptr;
 
   Window window = 0;
   if (!Exists(id, window)) {
@@ -186,12 +184,7 @@ bool OpenGivenScreen(int width, int height) {
     return false;
   }
   // Plain memory sent to the X server, as for a window of the clock's own.
-  PixelMemory memory;
-  if (X11Memory(win.window, memory)) {
-    win.painter = std::make_unique<XImagePainter>();
-  } else {
-    win.painter = std::make_unique<SurfacePainter>();
-  }
+  win.painter = MemoryPainterFor(win.window);
   ListenTo(WindowEventsOnly);
   return true;
 }

@@ -2,8 +2,6 @@
 #include <SDL_syswm.h>       // the Wayland display behind the window
 #include <wayland-client.h>  // wl_display_get_error
 
-#include <cstring>  // strcmp of driver names
-
 #include "platform/host/keys.h"          // which keys end the clock
 #include "platform/host/stop_signals.h"  // the wait woken by a signal
 #include "platform/sdl/given_window.h"   // a screen saver's window going away
@@ -150,8 +148,7 @@ void StartStopWaker() {
   // process takes to go, where closing first took SDL's round trips too.
   // Elsewhere the window closes first: the console (KMS) has its mode to
   // be given back.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (win.options.givenWindow || (driver != nullptr && std::strcmp(driver, "x11") == 0)) return;
+  if (win.options.givenWindow || VideoDriverIs("x11")) return;
   if (stopEventType == 0) stopEventType = SDL_RegisterEvents(1);
   if (stopEventType != static_cast<Uint32>(-1))
     stopWaker = SDL_CreateThread(WakeOnStopSignals, "deskclock-stop", nullptr);

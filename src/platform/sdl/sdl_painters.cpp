@@ -27,10 +27,17 @@ Placement PlaceIn(const PixelRect& area) {
                     : PlacePicture(fit, area.width, area.height, win.pictureWidth, win.pictureHeight);
 }
 
-std::unique_ptr<Painter> ChoosePainter(SDL_Window* window) {
+std::unique_ptr<Painter> MemoryPainterFor(SDL_Window* window) {
   PixelMemory memory;
   if (X11Memory(window, memory)) return std::make_unique<XImagePainter>();
-  if (SDL_GetWindowSurface(window) != nullptr) return std::make_unique<SurfacePainter>();
+  return std::make_unique<SurfacePainter>();
+}
+
+std::unique_ptr<Painter> ChoosePainter(SDL_Window* window) {
+  // SDL's surface only where the host's own memory cannot be had: asked
+  // for, SDL makes it, 5 MB of shared memory at 1280 x 1024.
+  PixelMemory memory;
+  if (X11Memory(window, memory) || SDL_GetWindowSurface(window) != nullptr) return MemoryPainterFor(window);
   auto renderer = std::make_unique<RendererPainter>();
   if (!renderer->Attach(window)) return nullptr;
   return renderer;

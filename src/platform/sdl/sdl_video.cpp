@@ -158,12 +158,16 @@ std::string DescribeNoDisplay() {
   return tried + " and no console graphics (KMS)";
 }
 
+bool VideoDriverIs(const char* name) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, name) == 0;
+}
+
 // Device pixels per unit of the sizes SDL gives for display `index`: 2 on a
 // Wayland output scaled by 2, where the desktop's size is in points and the
 // first mode is the output's own, in pixels; 1 everywhere else.
 int PixelsPerPoint(int index) {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr || std::strcmp(driver, "wayland") != 0) return 1;
+  if (!VideoDriverIs("wayland")) return 1;
   SDL_DisplayMode desktop{}, native{};
   if (SDL_GetDesktopDisplayMode(index, &desktop) != 0 || SDL_GetDisplayMode(index, 0, &native) != 0 ||
       desktop.w <= 0)
@@ -269,8 +273,7 @@ bool PlaceWindow(WindowPlace& place) {
     // of 10 ms, about 100 ms as the window opens and again as it closes:
     // the window is made hidden, asks to be full screen when mapped, and
     // is shown (OpenOwnWindow). Elsewhere SDL's own mode is the way.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    place.fullScreenOnMap = driver != nullptr && std::strcmp(driver, "x11") == 0;
+    place.fullScreenOnMap = VideoDriverIs("x11");
     place.flags |= place.fullScreenOnMap ? SDL_WINDOW_HIDDEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
     return true;
   }

@@ -87,6 +87,8 @@ void SetHints(bool windowed, bool givenWindow);
 bool InitVideo();
 // What InitVideo tried when it found no display, for a person to read.
 std::string DescribeNoDisplay();
+// Whether SDL's open video driver is the one named ("x11", "wayland").
+bool VideoDriverIs(const char* name);
 // Whether pixels of `format` show every colour of every theme distinct.
 bool ShowsEveryColour(uint32_t format);  // an SDL_PixelFormatEnum
 // Device pixels per unit of the sizes SDL gives for display `index`.
@@ -129,6 +131,10 @@ void ForgetX11Window();
 // window surface where it has one, else a renderer. nullptr when none can
 // be had.
 std::unique_ptr<Painter> ChoosePainter(SDL_Window* window);
+// The painter in plain memory alone: memory of the host's own on X11, else
+// SDL's window surface (a given window, which has no renderer of the
+// clock's).
+std::unique_ptr<Painter> MemoryPainterFor(SDL_Window* window);
 // Where the picture lands in `area` (one monitor of a given window, or the
 // whole window), as the options ask.
 Placement PlaceIn(const PixelRect& area);
