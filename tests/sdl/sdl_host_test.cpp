@@ -40,13 +40,15 @@ TEST(SdlKeysTest, KeystrokesAreAsciiAndCtrlLettersControlCodes) {
       {Key(SDLK_SPACE), ' '},
       {Key(SDLK_ESCAPE), 27},
       {Key(SDLK_RETURN), '\r'},
+      {Key(SDLK_KP_ENTER), '\r'},
       {Key('a', SDL_SCANCODE_A, KMOD_LCTRL), 1},
       {Key('z', SDL_SCANCODE_Z, KMOD_RCTRL), 26},
       {Key('5', SDL_SCANCODE_5, KMOD_LCTRL), '5'},  // Ctrl with a digit has no control code
       {Key(SDLK_F1), 0},                            // no character at all
       {Key(SDLK_LEFT), 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(sdl::KeystrokeOf(c.key), c.keystroke) << "sym " << c.key.sym;
+  for (const Case& c : cases)
+    EXPECT_EQ(KeystrokeByte(sdl::SdlPressedKey(c.key)), c.keystroke) << "sym " << c.key.sym;
 }
 
 TEST(SdlKeysTest, ModifiersAloneAreNoKeystrokeBySymOrScancode) {
@@ -72,7 +74,8 @@ TEST(SdlKeysTest, ModifiersAloneAreNoKeystrokeBySymOrScancode) {
       {Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE), false},
       {Key(SDLK_F11, SDL_SCANCODE_F11), false},
   };
-  for (const Case& c : cases) EXPECT_EQ(sdl::IsModifierKey(c.key), c.modifier) << "sym " << c.key.sym;
+  for (const Case& c : cases)
+    EXPECT_EQ(KindOf(sdl::SdlPressedKey(c.key).key) == KeyKind::Modifier, c.modifier) << "sym " << c.key.sym;
 }
 
 // The rule of keys.h over SDL's key codes: what the layout names the key
@@ -115,8 +118,9 @@ TEST(SdlKeysTest, OnlyKeystrokesEndTheClockAndF11AltEnterSwitchTheWindow) {
       {Key(SDLK_UNKNOWN, SDL_SCANCODE_UNKNOWN), KeyKind::NotAKeystroke, false},  // nothing names it
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(sdl::SdlKeyKind(c.key), c.kind) << "sym " << c.key.sym << " scancode " << c.key.scancode;
-    EXPECT_EQ(sdl::IsFullScreenToggle(c.key), c.toggles) << "sym " << c.key.sym;
+    EXPECT_EQ(KindOf(sdl::SdlPressedKey(c.key).key), c.kind)
+        << "sym " << c.key.sym << " scancode " << c.key.scancode;
+    EXPECT_EQ(IsFullScreenToggle(sdl::SdlPressedKey(c.key)), c.toggles) << "sym " << c.key.sym;
   }
 }
 

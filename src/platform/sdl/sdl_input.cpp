@@ -11,83 +11,39 @@ namespace sdl {
 
 // --- The keyboard -----------------------------------------------------------
 
-// Keys that only change what other keys mean, and the system's own keys:
-// held alone they are no keystroke. By scan code and by key code, so that a
-// key remapped to Ctrl (Caps Lock, often) is a modifier too.
-bool IsModifierKey(const SDL_Keysym& key) {
-  switch (key.scancode) {
-    case SDL_SCANCODE_LCTRL:
-    case SDL_SCANCODE_RCTRL:
-    case SDL_SCANCODE_LSHIFT:
-    case SDL_SCANCODE_RSHIFT:
-    case SDL_SCANCODE_LALT:
-    case SDL_SCANCODE_RALT:
-    case SDL_SCANCODE_LGUI:
-    case SDL_SCANCODE_RGUI:
-    case SDL_SCANCODE_MODE:
-    case SDL_SCANCODE_CAPSLOCK:
-    case SDL_SCANCODE_NUMLOCKCLEAR:
-    case SDL_SCANCODE_SCROLLLOCK:
-    case SDL_SCANCODE_APPLICATION:
-    case SDL_SCANCODE_MENU: return true;
-    default: break;
-  }
+// The key SDL names, as keys.h describes keys. SDL's key code is what the
+// layout makes of a key: a character (Unicode, with Enter, Esc, Tab,
+// Backspace and Delete by their ASCII codes), or the mask with the scan
+// code of the key it names (Print Screen, the volume); a key the layout
+// names nothing has only its scan code. SDL's scan codes are the USB HID
+// keyboard usages up to the modifiers, then SDL's own: Mode (AltGr), and
+// the consumer keys from AUDIONEXT on.
+namespace {
+
+PressedKey OfScancode(SDL_Scancode code, bool ctrl, bool alt) {
+  if (code == SDL_SCANCODE_MODE) return {Key::AltGr, 0, ctrl, alt};
+  if (code > SDL_SCANCODE_MODE) return {Key::Consumer, 0, ctrl, alt};
+  return KeyFromHidUsage(code, 0, ctrl, alt);
+}
+
+}  // namespace
+
+PressedKey SdlPressedKey(const SDL_Keysym& key) {
+  const bool ctrl = (key.mod & KMOD_CTRL) != 0, alt = (key.mod & KMOD_ALT) != 0;
+  // Where the key lies says a modifier too, so that a key remapped to Ctrl
+  // (Caps Lock, often) is one by either name.
+  const PressedKey at = OfScancode(key.scancode, ctrl, alt);
+  if (key.sym == SDLK_UNKNOWN || KindOf(at.key) == KeyKind::Modifier) return at;
+  if ((key.sym & SDLK_SCANCODE_MASK) != 0)
+    return OfScancode(static_cast<SDL_Scancode>(key.sym & ~SDLK_SCANCODE_MASK), ctrl, alt);
   switch (key.sym) {
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-    case SDLK_LALT:
-    case SDLK_RALT:
-    case SDLK_LGUI:
-    case SDLK_RGUI:
-    case SDLK_MODE:
-    case SDLK_CAPSLOCK:
-    case SDLK_NUMLOCKCLEAR:
-    case SDLK_SCROLLLOCK:
-    case SDLK_APPLICATION:
-    case SDLK_MENU: return true;
-    default: return false;
+    case SDLK_RETURN: return {Key::Enter, 0, ctrl, alt};
+    case SDLK_ESCAPE: return {Key::Escape, 0, ctrl, alt};
+    case SDLK_TAB: return {Key::Tab, 0, ctrl, alt};
+    case SDLK_BACKSPACE: return {Key::Backspace, 0, ctrl, alt};
+    case SDLK_DELETE: return {Key::Delete, 0, ctrl, alt};
+    default: return {Key::Character, static_cast<char32_t>(key.sym), ctrl, alt};
   }
-}
-
-// A key as keys.h sorts them. SDL's key code is what the layout makes of a
-// key: a character, or the code of the key it names (Print Screen, the
-// volume); a key the layout names nothing is taken by where it lies. From
-// the audio keys on, SDL's codes are the keyboard's consumer keys: media,
-// the browser, brightness, the display switch, eject, sleep, the launchers.
-KeyKind SdlKeyKind(const SDL_Keysym& key) {
-  if (IsModifierKey(key)) return KeyKind::Modifier;
-  if (key.sym != SDLK_UNKNOWN && (key.sym & SDLK_SCANCODE_MASK) == 0) return KeyKind::Keystroke;
-  const SDL_Scancode code =
-      key.sym != SDLK_UNKNOWN ? static_cast<SDL_Scancode>(key.sym & ~SDLK_SCANCODE_MASK) : key.scancode;
-  switch (code) {
-    case SDL_SCANCODE_UNKNOWN:
-    case SDL_SCANCODE_PRINTSCREEN:
-    case SDL_SCANCODE_SYSREQ:
-    case SDL_SCANCODE_POWER:
-    case SDL_SCANCODE_MUTE:
-    case SDL_SCANCODE_VOLUMEUP:
-    case SDL_SCANCODE_VOLUMEDOWN: return KeyKind::NotAKeystroke;
-    default: return code >= SDL_SCANCODE_AUDIONEXT ? KeyKind::NotAKeystroke : KeyKind::Keystroke;
-  }
-}
-
-// In a window of the clock's own, F11 and Alt+Enter switch between it and
-// full screen, as in most desktop programs; elsewhere they are keys like
-// any other.
-bool IsFullScreenToggle(const SDL_Keysym& key) {
-  return key.sym == SDLK_F11 ||
-         ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0);
-}
-
-// The character the keyboard buffer would hold: ASCII, a control code for
-// Ctrl with a letter, 0 for keys that have none.
-char KeystrokeOf(const SDL_Keysym& key) {
-  if ((key.mod & KMOD_CTRL) != 0 && key.sym >= SDLK_a && key.sym <= SDLK_z)
-    return static_cast<char>(key.sym - SDLK_a + 1);
-  if (key.sym > 0 && key.sym < 128) return static_cast<char>(key.sym);
-  return 0;
 }
 
 namespace {
@@ -199,15 +155,17 @@ bool HandleEvent(const SDL_Event& e) {
     case SDL_SYSWMEVENT:
       if (win.options.givenWindow && GivenWindowGone(&e)) EndWithWindow();
       return false;
-    case SDL_KEYDOWN:
+    case SDL_KEYDOWN: {
       // In a given window the keys are its owner's.
-      if (win.options.givenWindow || !EndsClock(SdlKeyKind(e.key.keysym))) return false;
-      if (win.options.windowed && IsFullScreenToggle(e.key.keysym)) {
+      const PressedKey key = SdlPressedKey(e.key.keysym);
+      if (win.options.givenWindow || !EndsClock(key)) return false;
+      if (win.options.windowed && IsFullScreenToggle(key)) {
         ToggleFullScreen();
         return false;
       }
-      PushKeystroke(KeystrokeOf(e.key.keysym));
+      PushKeystroke(KeystrokeByte(key));
       return true;
+    }
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: PushClose(); return true;

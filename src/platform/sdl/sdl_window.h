@@ -20,7 +20,7 @@
 
 #include "platform/graph/graph_host.h"  // PictureWidth, PictureHeight: what LargestScale fits
 #include "platform/host/host.h"         // the contract
-#include "platform/host/keys.h"         // KeyKind
+#include "platform/host/keys.h"         // PressedKey
 
 // SDL's own types, named here; its header is for the host's .cpp files.
 struct SDL_Window;
@@ -141,17 +141,8 @@ Placement PlaceIn(const PixelRect& area);
 
 // --- sdl_input.cpp -------------------------------------------------------------
 
-// Keys that only change what other keys mean, and the system's own keys:
-// held alone they are no keystroke.
-bool IsModifierKey(const SDL_Keysym& key);
-// What a key is, by the rule of platform/host/keys.h.
-KeyKind SdlKeyKind(const SDL_Keysym& key);
-// Whether the key switches a window of the clock's own to full screen and
-// back (F11, Alt+Enter).
-bool IsFullScreenToggle(const SDL_Keysym& key);
-// The character the keyboard buffer would hold for a key press: ASCII, a
-// control code for Ctrl with a letter, 0 for keys that have none.
-char KeystrokeOf(const SDL_Keysym& key);
+// A key press as keys.h describes it: its kind, its byte, the toggle.
+PressedKey SdlPressedKey(const SDL_Keysym& key);
 // Handles one event; true when the clock must look at it at once.
 bool HandleEvent(const SDL_Event& e);
 // Handles every waiting event and Ctrl's state; true when one matters at once.
