@@ -19,3 +19,10 @@ endif()
 # Source and build folders are named relatively in debug information and
 # __FILE__: the build-id the linker stamps hashes both.
 add_compile_options("-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=" "-ffile-prefix-map=${CMAKE_BINARY_DIR}/=build/")
+
+# A 64-bit time_t and file offsets on 32-bit Linux too (armhf): glibc keeps
+# the old 32-bit ones there by default, and a clock built with them would
+# stop being right in January 2038. On 64-bit targets both are already so.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  add_compile_definitions(_FILE_OFFSET_BITS=64 _TIME_BITS=64)
+endif()

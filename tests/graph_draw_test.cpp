@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/graph/graph_host.h"
+#include "platform/graph/graph_internal.h"
 #include "support/test_support.h"
 
 namespace {
@@ -235,6 +236,39 @@ TEST(EllipseTest, RadiusZeroIsTheCentrePixel) {
   Circle(100, 50, 0);
   FillEllipse(200, 60, 0, 0);
   EXPECT_EQ(PixelsOf(15), (PointSet{{100, 50}, {200, 60}}));
+}
+
+// A row's width at the largest radii, where its comparison multiplies numbers
+// of 62 bits: the answers are exact (worked out in arbitrary precision), the
+// same on 32- and 64-bit targets. Products cut to 64 bits get most of them
+// wrong; on the circle rows the next pixel is outside by a part in 2^61.
+TEST(EllipseTest, RowWidthsAtTheLargestRadiiAreExact) {
+  constexpr int64_t M = (int64_t{1} << 30) - 1, W = 32767;
+  struct Case {
+    int64_t a, b, t, halfWidth;
+  };
+  const Case cases[] = {
+      {M, M, 0, M},                  // the widest row: the whole radius
+      {M, M, 591023188, 896444696},  // x^2 + t^2 = b^2 + b + 1 at x + 1: just outside
+      {M, M, 598035628, 891781862},  // the same, another row
+      {M, M, M - 1, 56755},          // the last rows of the largest circle
+      {M, M, M, 32767},
+      {M, M, M + 1, -1},  // past the edge
+      {M, 1, 0, M},       // flattest
+      {M, 1, 1, 800319902},
+      {1, M, 0, 1},  // thinnest
+      {1, M, M, 0},
+      {M, W, 20000, 850536105},
+      {W, M, M - 5, 3},
+      {W, W, 0, W},  // the largest 16-bit radius
+      {W, W, W, 181},
+      {W, 1, 1, 24423},
+      {0, 0, 0, 0},    // a point
+      {-1, 5, 0, -1},  // no ellipse
+      {5, -1, 0, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(graph::EllipseHalfWidth(c.a, c.b, c.t), c.halfWidth) << c.a << " " << c.b << " " << c.t;
 }
 
 // Every ring is symmetric both ways and 8-connected; a 4-connected fill from

@@ -19,11 +19,24 @@ namespace {
 
 using graph::g;
 
-__extension__ typedef __int128 Wide;  // exact products of squared radii
-
-// The largest radius an ellipse row is worked out for; the squares of twice
-// it, multiplied together, still fit in Wide.
+// The largest radius an ellipse row is worked out for: twice it plus one is
+// under 2^31, so each factor of HalfWidth's comparison is under 2^62 and
+// their products fit in Wide.
 constexpr int64_t MaxRadius = (int64_t{1} << 30) - 1;
+
+// An unsigned 128-bit number, the exact product of two 64-bit ones. GCC's
+// __int128 exists on 64-bit targets only; this is the same on every target.
+struct Wide {
+  uint64_t high, low;
+  friend bool operator<(Wide x, Wide y) { return x.high != y.high ? x.high < y.high : x.low < y.low; }
+};
+Wide Multiply(uint64_t x, uint64_t y) {
+  constexpr uint64_t Low32 = 0xFFFFFFFF;
+  const uint64_t xl = x & Low32, xh = x >> 32, yl = y & Low32, yh = y >> 32;
+  const uint64_t ll = xl * yl, lh = xl * yh, hl = xh * yl, hh = xh * yh;
+  const uint64_t middle = (ll >> 32) + (lh & Low32) + (hl & Low32);  // under 3 * 2^32
+  return {hh + (lh >> 32) + (hl >> 32) + (middle >> 32), (middle << 32) | (ll & Low32)};
+}
 
 int64_t FloorDiv(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }  // d > 0
 int64_t CeilDiv(int64_t n, int64_t d) { return -FloorDiv(-n, d); }
@@ -71,12 +84,13 @@ int64_t HalfWidth(int64_t a, int64_t b, int64_t t) {
   if (a < 0 || b < 0) return -1;
   const int64_t p = 2 * a + 1, q = 2 * b + 1, s = 2 * t;
   if (s >= q) return -1;
-  // (2x)^2 q^2 < p^2 (q^2 - s^2), in exact integers.
-  const Wide q2 = Wide{q} * q;
-  const Wide limit = Wide{p} * p * ((Wide{q} - s) * (Wide{q} + s));
+  // (2x q)^2 < p^2 (q - s)(q + s), in exact integers: 2x q, p^2 and
+  // (q - s)(q + s) are each under 2^62 (MaxRadius), their products 2^124.
+  const uint64_t uq = static_cast<uint64_t>(q), us = static_cast<uint64_t>(s), up = static_cast<uint64_t>(p);
+  const Wide limit = Multiply(up * up, (uq - us) * (uq + us));
   auto inside = [&](int64_t x) {
-    const Wide twoX = Wide{x} * 2;
-    return twoX * twoX * q2 < limit;
+    const uint64_t twoXQ = 2 * static_cast<uint64_t>(x) * uq;
+    return Multiply(twoXQ, twoXQ) < limit;
   };
   const double guess = 0.5 * static_cast<double>(p) *
                        std::sqrt(static_cast<double>(q - s) * static_cast<double>(q + s)) /
@@ -394,6 +408,8 @@ void WalkLine(const LineWalk& w, const ClipRect& c, const StepRange& steps) {
 }
 
 }  // namespace
+
+int64_t graph::EllipseHalfWidth(int64_t a, int64_t b, int64_t t) { return HalfWidth(a, b, t); }
 
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   if (!g.open) return;

@@ -113,6 +113,11 @@ inline bool Visible(int x, int y) {
   return g.open && x >= ClipX1() && x <= ClipX2() && y >= ClipY1() && y <= ClipY2();
 }
 
+// Half the width of row t of the digital ellipse of radii a, b (0 to 2^30 -
+// 1), as the ellipses are drawn (draw.cpp); -1 when the row is empty. Its
+// products of squared radii take 124 bits: the tests hold it exact there.
+int64_t EllipseHalfWidth(int64_t a, int64_t b, int64_t t);
+
 // Sets an absolute pixel in copy mode; dropped when not visible.
 inline void Plot(int x, int y, uint8_t colour) {
   if (!Visible(x, y)) return;

@@ -2,6 +2,11 @@
 
 #include <ctime>  // localtime_r, mktime, tzset
 
+// The clock shows dates to year 9999 and past; a 32-bit time_t (armhf
+// without _TIME_BITS=64, cmake/BuildFlags.cmake) would wrap in 2038.
+static_assert(sizeof(time_t) >= 8,
+              "time_t must be 64 bits: build with -D_FILE_OFFSET_BITS=64 -D_TIME_BITS=64");
+
 bool ZoneFieldsOf(long long seconds, LocalTime& fields) {
   // localtime_r reads the zone once and keeps it; tzset reads it again when
   // it changed (with TZ unset, one stat of /etc/localtime), so that a clock
