@@ -14,6 +14,19 @@
 // The wait is a poll() on the compositor's connection and on the stop
 // signals' pipe until the next second. A compositor that goes away ends the
 // run with exit code 1. Prints nothing, whatever happens.
+//
+// The host is in parts, each its own file with a header that says what it
+// owns (namespace wayland):
+//   wayland_host.cpp      the contract: this header, the Display's open and close
+//   wayland_registry.cpp  the connection and the globals it binds
+//   wayland_outputs.cpp   the outputs, their transforms, scales and names
+//   wayland_seat.cpp      the keyboard (xkbcommon) and the pointer
+//   wayland_buffers.cpp   the shared-memory buffers
+//   wayland_window.cpp    the surface and its role, xdg-shell and libdecor,
+//                         the window's size, F11's switch, the close
+//   wayland_present.cpp   showing the picture: the buffers in turn, the damage,
+//                         the scale, the frame callback
+//   wayland_wait.cpp      the backend: the time, Poll, the wait for the next second
 #pragma once
 
 #include <string>  // what was tried
