@@ -220,7 +220,8 @@ bool IsTypewriterDomCode(std::string_view code) {
   constexpr std::array<std::string_view, 15> Others = {
       "Space",     "Minus", "Equal",  "BracketLeft", "BracketRight",  "Backslash", "Semicolon", "Quote",
       "Backquote", "Comma", "Period", "Slash",       "IntlBackslash", "IntlRo",    "IntlYen"};
-  return std::ranges::any_of(Others, [code](std::string_view name) { return code == name; });
+  // std::any_of, not std::ranges: emscripten 3.1.6's libc++ has no ranges algorithms.
+  return std::any_of(Others.begin(), Others.end(), [code](std::string_view name) { return code == name; });
 }
 
 }  // namespace
