@@ -133,6 +133,53 @@ TEST(PageOptionsTest, BadQueriesSayWhatIsWrongOnOneLine) {
   EXPECT_LT(ReadPageOptions(longValue, 4, options).size(), 200U);
 }
 
+// A shared link carries the parameters of the sites it went through: they
+// are not the clock's and change nothing. A slip on one of the clock's own
+// names, or a desktop option, still gets its line.
+TEST(PageOptionsTest, OtherSitesParametersAreIgnoredButSlipsAreNot) {
+  const struct {
+    const char* query;
+    int theme;
+  } ignored[] = {
+      {"?fbclid=IwAR3x_y-z", 0},
+      {"?gclid=Cj0KCQ&theme=blue", 2},
+      {"?theme=blue&fbclid=IwAR3x", 2},
+      {"?utm_source=x&utm_medium=y&utm_source=z&theme=grey", 4},  // twice is theirs to mind
+      {"?ref=news&amp=1&a=1&t=2&ad=7&si=Q", 0},  // short names near "at" are too common to be slips
+      {"?x%zz=1&theme=magenta", 3},              // a name no browser wrote
+      {"?fbclid=%zz", 0},                        // nor do their values matter
+  };
+  for (const auto& c : ignored) {
+    SCOPED_TRACE(c.query);
+    PageOptions options;
+    EXPECT_EQ(ReadPageOptions(c.query, 4, options), "");
+    EXPECT_EQ(options.theme, c.theme);
+  }
+  const struct {
+    const char* query;
+    const char* name;
+  } slips[] = {
+      {"?them=blue", "them"},
+      {"?themes=blue", "themes"},
+      {"?thmee=blue", "thmee"},
+      {"?Theme=blue", "Theme"},
+      {"?sclae=2", "sclae"},
+      {"?scal=2", "scal"},
+      {"?fil", "fil"},
+      {"?AT=2025-01-01+00:00:00", "AT"},
+      {"?att=2025-01-01+00:00:00", "att"},
+      {"?fbclid=1&window", "window"},
+      {"?Display=:0", "Display"},
+      {"?snapshot=a.png", "snapshot"},
+  };
+  for (const auto& c : slips) {
+    SCOPED_TRACE(c.query);
+    PageOptions options;
+    EXPECT_EQ(ReadPageOptions(c.query, 4, options),
+              std::string("unknown option '") + c.name + "'; the page takes theme, at, scale and fill");
+  }
+}
+
 // A flag, as --fill is on the command line: no value, and not with scale.
 TEST(PageOptionsTest, FillIsAFlagThatSetsTheSize) {
   struct Case {

@@ -1,5 +1,8 @@
 #include "app/page_options.h"
 
+#include <algorithm>  // any_of, equal
+#include <iterator>   // size
+
 #include "app/options.h"  // the readers of the option values
 #include "app/quote.h"    // Quoted
 
@@ -34,6 +37,50 @@ bool Decode(std::string_view text, std::string& out) {
   return true;
 }
 
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether `name` is at most one edit from `known`, letters compared without
+// their case: one letter added, dropped or changed, or two neighbours swapped.
+bool OneEditFrom(std::string_view name, std::string_view known) {
+  const auto same = [](char a, char b) { return Lower(a) == Lower(b); };
+  size_t front = 0;
+  while (front < name.size() && front < known.size() && same(name[front], known[front])) ++front;
+  name.remove_prefix(front);
+  known.remove_prefix(front);
+  size_t back = 0;
+  while (back < name.size() && back < known.size() &&
+         same(name[name.size() - 1 - back], known[known.size() - 1 - back]))
+    ++back;
+  name.remove_suffix(back);
+  known.remove_suffix(back);
+  if (name.size() + known.size() <= 1) return true;        // the same, or one letter more or less
+  if (name.size() == 1 && known.size() == 1) return true;  // one letter changed
+  return name.size() == 2 && known.size() == 2 && same(name[0], known[1]) && same(name[1], known[0]);
+}
+
+bool SameLetters(std::string_view name, std::string_view known) {
+  return name.size() == known.size() && std::equal(name.begin(), name.end(), known.begin(),
+                                                   [](char a, char b) { return Lower(a) == Lower(b); });
+}
+
+// The command line's options that mean nothing on a page: asked for, they
+// are refused rather than silently ignored.
+constexpr std::string_view DesktopOnly[] = {"window",   "window-id", "root", "display", "list-displays",
+                                            "geometry", "snapshot",  "help", "version"};
+
+// A name the clock does not know is someone else's (fbclid, utm_source,
+// ref, amp: what sites add to a link shared through them) and is ignored,
+// unless it is meant for the clock: one of the command line's options, or a
+// slip on one of the page's own (the same letters in another case, or one
+// edit away and at least three letters long: shorter names one edit from
+// "at", such as "a", "t" or "id", are too common elsewhere).
+bool MeantForTheClock(std::string_view name, const std::string_view* known, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    if (SameLetters(name, known[i]) || (name.size() >= 3 && OneEditFrom(name, known[i]))) return true;
+  return std::any_of(std::begin(DesktopOnly), std::end(DesktopOnly),
+                     [name](std::string_view d) { return SameLetters(name, d); });
+}
+
 }  // namespace
 
 std::string ReadPageOptions(std::string_view query, int largestScale, PageOptions& options) {
@@ -46,6 +93,7 @@ std::string ReadPageOptions(std::string_view query, int largestScale, PageOption
   };
   Given scale{"scale", false, ""}, theme{"theme", false, ""}, at{"at", false, ""}, fill{"fill", false, ""};
   Given* const known[] = {&scale, &theme, &at, &fill};
+  constexpr std::string_view Names[] = {"scale", "theme", "at", "fill"};
   while (!query.empty()) {
     const size_t amp = query.find('&');
     const std::string_view pair = query.substr(0, amp);
@@ -53,14 +101,17 @@ std::string ReadPageOptions(std::string_view query, int largestScale, PageOption
     if (pair.empty()) continue;  // "?&theme=blue", "?theme=blue&": nothing between
     const size_t equals = pair.find('=');
     std::string name, value;
-    if (!Decode(pair.substr(0, equals), name) ||
-        (equals != std::string_view::npos && !Decode(pair.substr(equals + 1), value)))
-      return Quoted(pair) + " is not form-encoded (a '%' without two hex digits)";
+    // A name that is no form-encoding at all is none of the clock's.
+    if (!Decode(pair.substr(0, equals), name)) continue;
     Given* option = nullptr;
     for (Given* g : known)
       if (name == g->name) option = g;
-    if (option == nullptr)
+    if (option == nullptr) {
+      if (!MeantForTheClock(name, Names, std::size(Names))) continue;
       return "unknown option " + Quoted(name) + "; the page takes theme, at, scale and fill";
+    }
+    if (equals != std::string_view::npos && !Decode(pair.substr(equals + 1), value))
+      return Quoted(pair) + " is not form-encoded (a '%' without two hex digits)";
     if (option->given) return name + " is given twice";
     // A flag, as on the command line: "?fill", or "?fill=" as a form sends it.
     if (option == &fill && !value.empty()) return "fill takes no value: " + Quoted(pair);

@@ -6,7 +6,9 @@
 // and refuses what deskclock does, in the same words; the names are the
 // long options without their dashes. Options that name a window, a display
 // or a file mean nothing on a page and are refused as unknown, as is any
-// name given twice.
+// name given twice. Every other name is ignored (the parameters sites add to
+// a shared link: fbclid, utm_source, ref), but for a near miss of the
+// page's own (`Theme`, `them`, `sclae`), which gets the unknown option's line.
 #pragma once
 
 #include <string>       // the message

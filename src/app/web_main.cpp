@@ -23,7 +23,10 @@ void Halted(int code) {
 
 int main() {
   PageOptions options;
-  const std::string problem = ReadPageOptions(WebPageQuery(), WebLargestScale(), options);
+  // Any scale the command line would take is taken: the page's size
+  // changes, and a scale too large for it now is shown as the largest that
+  // fits until it fits again.
+  const std::string problem = ReadPageOptions(WebPageQuery(), -1, options);
   if (!problem.empty()) {
     WebShowProblem(problem);
     return 0;

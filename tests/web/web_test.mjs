@@ -165,8 +165,7 @@ async function refused(page, server, option, value, otherArguments, zone) {
 async function ratio2(browser, server) {
   const {page: themed, problems} = await themes(browser, server, 2);
   // ?scale counts device pixels: 700 x 500 CSS pixels are 1400 x 1000 here,
-  // room for scale 2. Scale 1 is the picture once, centred; 3 is refused with
-  // the command line's words for a scale too large for the screen.
+  // room for scale 2. Scale 1 is the picture once, centred.
   const scaled = Date.now();
   await themed.goto(server.url + query({scale: 1, at: Start}));
   const corner = await until('?scale=1: the picture at scale 1', async () => {
@@ -179,14 +178,37 @@ async function ratio2(browser, server) {
     return null;
   }).catch(() => null);
   check(corner === '380,260', `?scale=1: the picture at scale 1, centred in 1400 x 1000 device pixels (at ${corner})`);
-  for (const [scale, line] of [['2', null], ['3', "scale: 3 is too large; at most 2 fits this screen"]]) {
-    await themed.goto(server.url + query({scale}));
-    const state = await until(`?scale=${scale}: started`, () => themed.evaluate(
-        () => window.deskclock?.state !== 'loading' && window.deskclock.state)).catch(() => 'loading');
-    const said = await themed.evaluate(() => window.deskclock?.problem);
-    check(line === null ? state === 'running' : state === 'problem' && said === line,
-        `?scale=${scale} in 1400 x 1000 device pixels: ${line ?? 'shown'} (${state}: "${said}")`);
-  }
+  // A scale the page has no room for, opened so or made so, is shown as the
+  // largest that fits (or scaled down), and taken again once it fits.
+  const fitted = async (what) => {
+    const canvas = await until(`${what}: a picture`, async () => {
+      const c = await readCanvas(themed);
+      return c && native.shows(c, momentsSince(Start, 'UTC', scaled, c), ['red']) && c;
+    }).catch(() => null);
+    check(canvas !== null, `${what}: the largest picture that fits, as without ?scale`);
+  };
+  const atScale = async (what, scale, want) => {
+    const where = await until(`${what}: scale ${scale}`, async () => {
+      const canvas = await readCanvas(themed);
+      if (canvas === null) return null;
+      for (const at of momentsSince(Start, 'UTC', scaled, canvas)) {
+        const found = native.foundAt(canvas, at, 'red', scale);
+        if (found !== null) return found;
+      }
+      return null;
+    }).catch(() => null);
+    check(where === want, `${what}: the picture at scale ${scale}, at ${want} (${where})`);
+  };
+  await themed.goto(server.url + query({scale: 3, at: Start}));
+  await fitted('?scale=3 in 1400 x 1000');
+  await setViewport(themed, browserName, 2, 1000, 750);
+  await atScale('?scale=3, grown to 2000 x 1500', 3, '40,30');
+  await setViewport(themed, browserName, 2, 300, 200);
+  await fitted('?scale=3, shrunk to 600 x 400');
+  await setViewport(themed, browserName, 2, 700, 500);
+  await atScale('?scale=3, grown to 1400 x 1000', 2, '60,20');
+  await themed.goto(server.url + query({scale: 2, at: Start}));
+  await atScale('?scale=2 in 1400 x 1000', 2, '60,20');
   await browser.close();
   // A ratio between whole numbers: the picture still one device pixel a
   // pixel, at the whole scale that fits (1 here), not stretched by the
@@ -257,8 +279,34 @@ async function fullScreen(page) {
   }
 }
 
-async function keys(browser, server) {
+// A tap at once after the page starts is one tap, not the second of two:
+// touched as soon as the page has run its script, it asks for no full screen.
+async function firstTap(browser, server) {
   const {page, problems} = await watchedPage(browser, server.origin);
+  await page.evaluateOnNewDocument(() => {
+    window.fullScreenAsked = 0;
+    Element.prototype.requestFullscreen = function() {
+      ++window.fullScreenAsked;
+      return Promise.resolve();
+    };
+    document.addEventListener('DOMContentLoaded', () => {
+      window.tappedAt = performance.now();
+      for (const type of ['pointerdown', 'pointerup'])
+        document.documentElement.dispatchEvent(new PointerEvent(type, {pointerType: 'touch', bubbles: true}));
+    });
+  });
+  await page.goto(server.url);
+  await sleep(600);
+  const [asked, at] = await page.evaluate(() => [window.fullScreenAsked, window.tappedAt]);
+  check(asked === 0, `a tap ${at?.toFixed(0)} ms after the start asks for no full screen (${asked} times)`);
+  await page.close();
+  return problems;
+}
+
+async function keys(browser, server) {
+  const early = await firstTap(browser, server);
+  const {page, problems} = await watchedPage(browser, server.origin);
+  problems.push(...early);
   await page.evaluateOnNewDocument(watchWakeLocks);
   await setViewport(page, browserName, 1, 640, 480);
   const options = {theme: 'blue', at: Start};
@@ -298,13 +346,19 @@ async function keys(browser, server) {
   for (const [stop, start] of [['KeyQ', 'Enter'], ['Escape', 'click']]) {
     const running = await lines();
     await page.keyboard.press(stop);
+    // The clock ends at its next pass, within the second.
+    await until(`${stop}: stopped`, () => page.evaluate(() => window.deskclock.state === 'stopped')).catch(() => {});
     await sleep(200);
     const stopped = await readCanvas(page);
-    await sleep(2100);
+    // A modifier alone starts nothing, as it stops nothing.
+    for (const modifier of ['Shift', 'Control', 'Alt']) await page.keyboard.press(modifier);
+    await sleep(1900);
     const later = await readCanvas(page);
     const added = (await lines()).filter((l) => !running.includes(l));
-    check(stopped.rgb.equals(later.rgb) && added.length === 1,
-        `${stop} stops the clock: the picture stands, one line says so (${JSON.stringify(added)})`);
+    check(stopped.rgb.equals(later.rgb) && added.length === 1 && await page.evaluate(() => window.deskclock.state) ===
+        'stopped', `${stop} stops the clock: the picture stands, one line says so, Shift, Ctrl and Alt alone ` +
+        `leave it stopped (${JSON.stringify(added)}, ${await page.evaluate(() => window.deskclock.state)}, ` +
+        `picture ${stopped.rgb.equals(later.rgb) ? 'stands' : 'moved'})`);
     // A stopped clock lets the screen sleep; a fresh one keeps it on again.
     const stoppedLocks = await wakeLocks(page);
     if (stoppedLocks !== null) check(stoppedLocks.held === 0, `${stop}: no wake lock held (${JSON.stringify(stoppedLocks)})`);
@@ -337,6 +391,35 @@ async function keys(browser, server) {
   check(held.size >= 3 && !held.has(null) && lifted !== null && await themeShown(page, Start, from) === lifted,
       `a touch held steps the themes (${[...held]}), lifted it stays (${lifted})`);
 
+  // Ctrl down, and the page hidden before it is let go (Ctrl+Tab to another
+  // tab): back, the themes stand still.
+  await page.keyboard.down('Control');
+  await sleep(100);
+  const away = await browser.newPage();
+  await away.bringToFront();
+  await sleep(300);
+  await page.bringToFront();
+  await away.close();
+  await sleep(300);
+  const back = [];
+  for (let i = 0; i < 6; ++i) {
+    back.push(await themeShown(page, Start, from));
+    await sleep(150);
+  }
+  await page.keyboard.up('Control');
+  check(back[0] !== null && back.every((theme) => theme === back[0]),
+      `Ctrl down, then the page hidden and shown: the theme stands (${back})`);
+
+  // Printed, the page is white: no black page of ink.
+  try {
+    await page.emulateMediaType('print');
+    const shot = await readScreen(page);
+    await page.emulateMediaType(null);
+    check(shot.rgb.every((byte) => byte === 255), 'printed: a white page');
+  } catch (error) {
+    console.log(`skip: printed: ${browserName}'s driver cannot show the print media (${error.message})`);
+  }
+
   await fullScreen(page);
   await sleep(500);
   const locks = await wakeLocks(page);
@@ -357,7 +440,7 @@ async function keys(browser, server) {
       framesHidden === await frames(), `hidden 3 s: no picture drawn (${framesHidden} before, ${await frames()} after)`);
   await page.bringToFront();
   await sleep(1000);
-  await showsNow(page, Start, from, lifted, 'shown again', {screen: false});
+  await showsNow(page, Start, from, back[0], 'shown again', {screen: false});
   check(!(await readCanvas(page)).rgb.equals(hidden.rgb), 'shown again: not the picture it was hidden with');
   // Hidden, the browser let the lock go; shown again, the page takes a new one.
   if (locks !== null) {
@@ -405,16 +488,47 @@ async function past2038(page, server, zone) {
   const after = await label();
   check(seen !== null && seen.at.startsWith('2040-01-01 00:00:0'), `${at} goes on to 2040 (${seen?.at})`);
   // The browser's language here is English.
-  for (const [when, got, want] of [[at, before, /^Desk clock showing .*December 31, 2039\D+11:59\b/],
-    [seen?.at, after, /^Desk clock showing .*January 1, 2040\D+12:00\b/]]) {
+  // The date in the panel's form: day.month.year with four digits.
+  for (const [when, got, want] of [[at, before, /^Desk clock showing Saturday 31\.12\.2039, 11:59\sPM$/],
+    [seen?.at, after, /^Desk clock showing Sunday 01\.01\.2040, 12:00\sAM$/]]) {
     check(got.role === 'img' && want.test(got.label) && got.text === got.label,
         `at ${when}, the text alternative: "${got.label}" (${got.role}, fallback "${got.text}")`);
   }
 }
 
+// A moment of the hour the clocks go back over is the later one, standard
+// time, as on the desktop: three seconds past it, the clock shows the hour
+// after, not the same hour again. Each zone in a browser of its own, side by
+// side: Lord Howe goes back half an hour, Santiago at midnight.
+async function repeatedHour(server) {
+  const cases = [
+    ['Europe/Berlin', '2025-10-26 02:59:57', '2025-10-26 03:00:0'],
+    ['America/New_York', '2025-11-02 01:59:57', '2025-11-02 02:00:0'],
+    ['Australia/Lord_Howe', '2025-04-06 01:59:57', '2025-04-06 02:00:0'],
+    ['America/Santiago', '2025-04-05 23:59:57', '2025-04-06 00:00:0'],
+  ];
+  const problems = [];
+  await Promise.all(cases.map(async ([zone, at, after]) => {
+    const browser = await launch(browserName, {zone});
+    const {page, problems: more} = await watchedPage(browser, server.origin);
+    problems.push(...more);
+    await page.goto(server.url + query({at}));
+    const seen = await until(`${zone}, ${at}: the clock runs on`, () => page.evaluate(
+        (at) => window.deskclock?.state === 'running' && window.deskclock.shown > at && window.deskclock.shown, at),
+    8000).catch(() => null);
+    const later = await until(`${zone}, ${at}: three seconds on`, () => page.evaluate(
+        (after) => window.deskclock.shown.startsWith(after.slice(0, 13)) && window.deskclock.shown, after), 8000)
+        .catch(async () => page.evaluate(() => window.deskclock?.shown));
+    check(seen !== null && later.startsWith(after), `${zone}: ${at} is the later one, going on to ${after}x (${later})`);
+    await browser.close();
+  }));
+  return problems;
+}
+
 async function zones(browser, server) {
   const problems = await zoneNow(browser, server, 'Asia/Kathmandu');
   await browser.close();
+  problems.push(...await repeatedHour(server));
   // Across the change of 8 March 2026: 01:59:59 is followed by 03:00:00.
   const zone = 'America/New_York';
   const newYork = await launch(browserName, {zone});

@@ -53,25 +53,23 @@ var DeskclockPage = (function () {
     }
   }
 
-  // Puts the rectangle x, y, w, h of the canvas-sized block of RGBA bytes
-  // `pixels` (a view of the wasm memory) on the canvas. Only that rectangle
-  // is copied: a second's damage is the second hand's box, and an ImageData
-  // of the whole block would be megabytes to read each second.
-  function present(pixels, width, height, x, y, w, h) {
+  // Puts the rectangle x, y, w, h of the canvas-sized block of RGBA bytes at
+  // `pointer` in the wasm memory `buffer` on the canvas. One ImageData over
+  // that block is made once and reused: putImageData's dirty rectangle
+  // copies just the damage (a second's is the second hand's box), where an
+  // ImageData made for each would be garbage every second. It is made again
+  // only for a new size, or when the memory grew and left a new buffer.
+  let image = null;
+  function present(buffer, pointer, width, height, x, y, w, h) {
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
     }
-    if (w === width && h === height) {
-      context.putImageData(new ImageData(pixels, width, height), 0, 0);
-    } else {
-      const part = new ImageData(w, h);
-      for (let row = 0; row < h; ++row) {
-        const from = ((y + row) * width + x) * 4;
-        part.data.set(pixels.subarray(from, from + w * 4), row * w * 4);
-      }
-      context.putImageData(part, x, y);
+    if (image === null || image.data.buffer !== buffer || image.data.byteOffset !== pointer ||
+        image.width !== width || image.height !== height) {
+      image = new ImageData(new Uint8ClampedArray(buffer, pointer, width * height * 4), width, height);
     }
+    context.putImageData(image, 0, 0, x, y, w, h);
     hooks.frames += 1;
     if (hooks.state !== 'running') {
       setState('running');
@@ -130,9 +128,15 @@ var DeskclockPage = (function () {
     cancelHold();
   }
 
+  // Whether a key is one that neither stops the clock nor starts it again.
+  function leavesClock(event) { return Modifiers.has(event.key); }
+
   window.addEventListener('keydown', function (event) {
+    // Ctrl let go where the page did not see it (another window, a tab
+    // switched with Ctrl+Tab) is up by the next key the page sees.
+    if (!event.ctrlKey && event.key !== 'Control') ctrlKey = false;
     if (startClock) {
-      if (!event.repeat) start();
+      if (!event.repeat && !leavesClock(event)) start();
       return;
     }
     if (event.key === 'Control') {
@@ -140,7 +144,7 @@ var DeskclockPage = (function () {
       wake();
       return;
     }
-    if (Modifiers.has(event.key) || hooks.state !== 'running') return;
+    if (leavesClock(event) || hooks.state !== 'running') return;
     // The browser keeps its own keys (F11, Ctrl+R): the clock stops as the
     // desktop one ends, and the browser does what the key asks as well.
     keys.push(keystrokeOf(event));
@@ -149,15 +153,18 @@ var DeskclockPage = (function () {
   window.addEventListener('keyup', function (event) {
     if (event.key === 'Control' || !event.ctrlKey) ctrlKey = false;
   });
-  // Keys let go in another window never reach this one.
+  // Keys let go in another window, or while the page was hidden (Ctrl+Tab
+  // to another tab), never reach this one.
   window.addEventListener('blur', releaseAll);
+  window.addEventListener('pagehide', releaseAll);
 
   // A touch held steps the themes as Ctrl held does; a tap alone does
   // nothing, so that a brush of the hand does not stop a tablet's clock.
   const HoldMs = 500;
   const DoubleTapMs = 400;
   let holdTimer = 0;
-  let lastTap = 0;
+  // No tap before the first counts as the first of two.
+  let lastTap = -Infinity;
   function cancelHold() {
     if (holdTimer) clearTimeout(holdTimer);
     holdTimer = 0;
@@ -187,7 +194,7 @@ var DeskclockPage = (function () {
       return;
     }
     if (event.timeStamp - lastTap < DoubleTapMs) {
-      lastTap = 0;
+      lastTap = -Infinity;
       toggleFullScreen();
     } else {
       lastTap = event.timeStamp;
@@ -261,15 +268,19 @@ var DeskclockPage = (function () {
     const stamp = ((year * 13 + month) * 32 + day) * 1440 + hour * 60 + minute;
     if (stamp === labelMinute) return;
     labelMinute = stamp;
+    // The date as the dial's panel shows it (day.month.year, the year in
+    // four digits), the day's name and the time in the browser's language.
+    const date = two(day) + '.' + two(month) + '.' + String(year).padStart(4, '0');
     let text;
     try {
       // The clock's own fields, shown as they are: formatted in UTC, not moved by a zone.
-      text = new Intl.DateTimeFormat(undefined, {
-        weekday: 'long', year: 'numeric', month: 'long', day: 'numeric', hour: 'numeric', minute: '2-digit',
-        timeZone: 'UTC',
-      }).format(utcDate(year, month, day, hour, minute));
+      const moment = utcDate(year, month, day, hour, minute);
+      const weekday = new Intl.DateTimeFormat(undefined, { weekday: 'long', timeZone: 'UTC' }).format(moment);
+      const time = new Intl.DateTimeFormat(undefined, { hour: 'numeric', minute: '2-digit', timeZone: 'UTC' })
+        .format(moment);
+      text = weekday + ' ' + date + ', ' + time;
     } catch (ignored) {
-      text = hooks.shown.slice(0, 16);
+      text = date + ', ' + hooks.shown.slice(11, 16);
     }
     canvas.setAttribute('aria-label', 'Desk clock showing ' + text);
     canvas.textContent = 'Desk clock showing ' + text;

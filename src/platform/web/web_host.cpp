@@ -74,7 +74,10 @@ void Present() {
     canvas.width = width;
     canvas.height = height;
     canvas.pixels.assign(static_cast<size_t>(width) * height, OpaqueBlack);
-    if (options.scale > 0) {
+    // A fixed scale the page has no room for (a window made smaller, or
+    // opened small) is shown as the desktop's window shows it: the largest
+    // whole scale that fits, or scaled down; it is taken again once it fits.
+    if (options.scale > 0 && options.scale <= FitScale(width, height, sw, sh)) {
       canvas.at = CentrePicture(width, height, sw, sh, options.scale);
       PaintPicture(Target(), canvas.at, ScreenPixels(), sw, sh, {0, 0, sw, sh}, values);
     } else {
@@ -128,12 +131,6 @@ void InstallWebHost(const WebHostOptions& given) {
   canvas = Canvas{};
   SetDisplay(&page);
   SetBackend(&page);
-}
-
-int WebLargestScale() {
-  int width = 0, height = 0;
-  deskclock_canvas_size(&width, &height);
-  return FitScale(width, height, PictureWidth, PictureHeight);
 }
 
 std::string WebPageQuery() {

@@ -27,10 +27,6 @@ struct WebHostOptions {
 // Makes the page the display and the keyboard of the next InitGraph.
 void InstallWebHost(const WebHostOptions& given);
 
-// The largest whole-number scale at which the picture fits the page now, in
-// device pixels; 0 when not even 1 does.
-int WebLargestScale();
-
 // The query of the page's address, "?..." or "".
 std::string WebPageQuery();
 

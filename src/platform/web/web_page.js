@@ -8,9 +8,8 @@ mergeInto(LibraryManager.library, {
     HEAP32[height >> 2] = size.height;
   },
   deskclock_present: function (pixels, width, height, x, y, w, h) {
-    // A view of the wasm memory, made anew each time: the memory may have grown.
-    DeskclockPage.present(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height, x,
-                          y, w, h);
+    // The wasm memory as it is now: it may have grown since the last time.
+    DeskclockPage.present(HEAPU8.buffer, pixels, width, height, x, y, w, h);
   },
   // Both sleep: listed in ASYNCIFY_IMPORTS, or the clock would fail on waking.
   deskclock_wait: function (milliseconds) {
@@ -49,6 +48,15 @@ mergeInto(LibraryManager.library, {
     if (isNaN(date.getTime()) || date.getFullYear() !== year || date.getMonth() !== month - 1 ||
         date.getDate() !== day || date.getHours() !== hour || date.getMinutes() !== minute ||
         date.getSeconds() !== second) return NaN;
+    // A time the clocks went back over names two moments, and Date takes the
+    // earlier; the clock takes the later (standard time), as on the desktop.
+    // The zones' changes are half an hour, an hour or two hours.
+    for (const shift of [7200, 3600, 1800]) {
+      const later = new Date(date.getTime() + shift * 1000);
+      if (later.getFullYear() === year && later.getMonth() === month - 1 && later.getDate() === day &&
+          later.getHours() === hour && later.getMinutes() === minute && later.getSeconds() === second)
+        return Math.floor(later.getTime() / 1000);
+    }
     return Math.floor(date.getTime() / 1000);
   },
   deskclock_shown: function (year, month, day, dayOfWeek, hour, minute, second) {
