@@ -84,7 +84,6 @@ deskclock_gzip(${DESKCLOCK_CHANGELOG} ${generated}/changelog.gz)
 # of a snapshot; below it a plain dial that reads at 16 pixels, where the
 # picture would blur (mkicon, defined with the window's own icon it draws).
 set(DESKCLOCK_ID io.github.deskclock.deskclock)  # AppStream id, desktop file and icon name
-set(DESKCLOCK_ICON_SIZES 16 24 32 48 64 128 256)
 set(icons "")
 foreach(size IN LISTS DESKCLOCK_ICON_SIZES)
   set(icon ${generated}/icons/${size}x${size}/${DESKCLOCK_ID}.png)
@@ -168,7 +167,7 @@ if(DPKG_SHLIBDEPS AND DESKCLOCK_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libdecor-0-0, libpng16-16, libsdl2-2.0-0, libwayland-client0, libx11-6, \
-libxkbcommon0, libxrandr2, zlib1g")
+libxkbcommon0, libxrandr2, libxss1, zlib1g")
   if(NOT DESKCLOCK_STATIC_CXX_RUNTIME)
     string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libgcc-s1, libstdc++6")
   endif()

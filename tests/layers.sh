@@ -15,7 +15,8 @@
 # internals; app/ wires it all together, and only the files that choose
 # the host (CHOOSE_HOST) include a host's own header.
 #
-# System headers: SDL in the SDL host's .cpp files only, Xlib only in
+# System headers: SDL in the SDL host's .cpp files only, Xlib (with XKB,
+# RandR and the screen saver extension) only in the X11 host and SDL's
 # given_window.cpp and sdl_x11.cpp, libwayland only in sdl_input.cpp and the Wayland host,
 # emscripten's headers only in the web host, libpng only in png_snapshot.cpp
 # and zlib only in the formats, POSIX headers only in
@@ -92,7 +93,7 @@ allowed_system() {
   host=$(host_of "$file")
   case $header in
     SDL*) [[ $host == sdl && $file == *.cpp ]] ;;
-    X11/*) [[ $file == src/platform/sdl/given_window.cpp || $file == src/platform/sdl/sdl_x11.cpp ]] ;;
+    X11/*) [[ $host == x11 || $file == src/platform/sdl/given_window.cpp || $file == src/platform/sdl/sdl_x11.cpp ]] ;;
     wayland-*.h) [[ $file == src/platform/sdl/sdl_input.cpp || $host == wayland ]] ;;
     xkbcommon/* | libdecor*.h | *-client-protocol.h) [[ $host == wayland ]] ;;
     emscripten.h | emscripten/*) [[ $host == web ]] ;;

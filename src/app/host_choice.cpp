@@ -3,8 +3,9 @@
 #include <cstdlib>  // getenv
 #include <cstring>  // strcmp
 
-#include "platform/sdl/sdl_host.h"          // SDL's window: X11, the console, a saver's window
+#include "platform/sdl/sdl_host.h"          // SDL's window: the console
 #include "platform/wayland/wayland_host.h"  // a compositor of its own, without SDL
+#include "platform/x11/x11_host.h"          // an X server, on Xlib: a window, a saver's window
 
 namespace {
 
@@ -42,12 +43,20 @@ bool WaylandChosen() {
   return false;
 }
 
-// The host the environment picks, asked once, on first use; a window a
-// screen saver gives is an X window, SDL's.
+// An X server where DISPLAY names one that answers, unless SDL_VIDEODRIVER
+// asks SDL for another driver; the connection is kept for the run.
+bool X11Chosen() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr && *driver != '\0' && std::strcmp(driver, "x11") != 0) return false;
+  return Set("DISPLAY") && X11Connect();
+}
+
+// The host the environment picks, asked once, on first use: Wayland, X11,
+// then SDL's (the console). A window a screen saver gives is an X window.
 class ChosenLiveHost final : public host::LiveHost {
  public:
   void Install(const host::DisplayOptions& options, long long clockOffsetSeconds) const override {
-    installed = options.givenWindow ? &SdlHost() : &Chosen();
+    installed = options.givenWindow ? &X11Host() : &Chosen();
     installed->Install(options, clockOffsetSeconds);
   }
   int LargestScale(bool windowed, int display) const override {
@@ -66,7 +75,9 @@ class ChosenLiveHost final : public host::LiveHost {
  private:
   const host::LiveHost& Chosen() const {
     if (choice == nullptr)
-      choice = WaylandChosen() ? static_cast<const host::LiveHost*>(&wayland) : &SdlHost();
+      choice = WaylandChosen() ? static_cast<const host::LiveHost*>(&wayland)
+               : X11Chosen()   ? &X11Host()
+                               : &SdlHost();
     return *choice;
   }
   WaylandLiveHost wayland;

@@ -299,11 +299,11 @@ case "$name" in
     clock_env=()
     start_clock
     for _ in $(seq 200); do
-      DISPLAY=$x_display xdotool search --name '^deskclock$' >/dev/null 2>&1 && break
+      DISPLAY=$x_display xdotool search --classname '^deskclock$' >/dev/null 2>&1 && break
       [ -s "$work/rc" ] && fail "the clock ended (exit code $(cat "$work/rc"))"
       sleep 0.05
     done
-    DISPLAY=$x_display xdotool search --name '^deskclock$' >/dev/null 2>&1 ||
+    DISPLAY=$x_display xdotool search --classname '^deskclock$' >/dev/null 2>&1 ||
       fail "with DISPLAY and WAYLAND_DISPLAY set the clock opened no X window"
     kill -TERM "$clock_pid"
     expect_end 143 1000 "$(now_ms)" "SIGTERM"

@@ -246,26 +246,47 @@ case "$name" in
     wait "$thief"
     ;;
 
-  window_icon)
-    # The window names its own icon (_NET_WM_ICON: width, height, then ARGB
-    # pixels), for taskbars that do not match it to the desktop entry, and
-    # the class that lets those that do find it.
+  window_properties)
+    # What a desktop reads of the window: the icons (_NET_WM_ICON: width,
+    # height, then ARGB pixels, each size the desktop icons come in), for
+    # taskbars that do not match it to the desktop entry; the class that
+    # lets those that do find it, as the entry's StartupWMClass names it;
+    # the entry's name as the title; the process; and the command line, for
+    # a session manager.
     need xprop
     start_x
-    start_drawn --window
-    window=$(xdotool search --sync --limit 1 --name '^deskclock$' 2>/dev/null | head -n1)
+    start_drawn --window --scale 1
+    window=$(xdotool search --sync --limit 1 --classname '^deskclock$' 2>/dev/null | head -n1)
     [ -n "$window" ] || fail "no deskclock window"
-    icon=$(xprop -id "$window" -notype -f _NET_WM_ICON 32c ' $0+' _NET_WM_ICON | tr -d ',' | sed 's/^_NET_WM_ICON //')
+    icon=$(xprop -len 1000000 -id "$window" -notype -f _NET_WM_ICON 32c ' $0+' _NET_WM_ICON | tr -d ',' | sed 's/^_NET_WM_ICON //')
     read -r -a numbers <<<"$icon"
-    [ "${numbers[0]:-} ${numbers[1]:-}" = "32 32" ] || fail "icon size: ${icon:0:80}"
-    [ ${#numbers[@]} -eq $((2 + 32 * 32)) ] || fail "icon of ${#numbers[@]} numbers, expected 1026"
-    # Opaque, dark red in the corner, white on the hour hand near the middle.
-    printf -v corner '%08x' "${numbers[2]}"
-    [ "$corner" = ff6d0000 ] || fail "icon corner $corner, expected opaque dark red ff6d0000"
-    [ "$(printf '%s\n' "${numbers[@]:2}" | sort -u | wc -l)" -ge 4 ] || fail "icon has too few colours"
-    # The desktop entry's StartupWMClass ties the window to it by this class.
-    xprop -id "$window" WM_CLASS | grep -qx 'WM_CLASS(STRING) = "deskclock", "deskclock"' ||
+    sizes=() at=0
+    while [ "$at" -lt ${#numbers[@]} ]; do
+      w=${numbers[$at]} h=${numbers[$((at + 1))]:-0}
+      { [ "$w" = "$h" ] && [ "$w" -gt 0 ]; } || fail "icon $((${#sizes[@]} + 1)) is ${w} x ${h}"
+      [ $((at + 2 + w * h)) -le ${#numbers[@]} ] || fail "icon of $w pixels cut short"
+      # Opaque, dark red in the corner, and more colours than that.
+      printf -v corner '%08x' "${numbers[$((at + 2))]}"
+      [ "$corner" = ff6d0000 ] || fail "the $w pixel icon's corner is $corner, expected opaque dark red ff6d0000"
+      [ "$(printf '%s\n' "${numbers[@]:$((at + 2)):$((w * h))}" | sort -u | wc -l)" -ge 4 ] ||
+        fail "the $w pixel icon has too few colours"
+      sizes+=("$w")
+      at=$((at + 2 + w * h))
+    done
+    [ "${sizes[*]}" = "16 24 32 48 64 128 256" ] || fail "icons of ${sizes[*]} pixels"
+    entry=$(dirname "$0")/../../data/io.github.deskclock.deskclock.desktop
+    class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+    name=$(sed -n 's/^Name=//p' "$entry" | head -n 1)
+    [ "$class" = Deskclock ] || fail "the desktop entry's StartupWMClass is '$class'"
+    xprop -id "$window" WM_CLASS | grep -qx "WM_CLASS(STRING) = \"deskclock\", \"$class\"" ||
       fail "window class: $(xprop -id "$window" WM_CLASS)"
+    xprop -id "$window" _NET_WM_NAME | grep -qx "_NET_WM_NAME(UTF8_STRING) = \"$name\"" ||
+      fail "window name: $(xprop -id "$window" _NET_WM_NAME), the entry's is '$name'"
+    xprop -id "$window" _NET_WM_PID | grep -qx "_NET_WM_PID(CARDINAL) = $clock_pid" ||
+      fail "window process: $(xprop -id "$window" _NET_WM_PID), the clock is $clock_pid"
+    xprop -id "$window" WM_COMMAND | grep -qxF "WM_COMMAND(STRING) = { \"$clock\", \"--window\", \"--scale\", \"1\" }" ||
+      fail "window command: $(xprop -id "$window" WM_COMMAND)"
+    xprop -id "$window" WM_PROTOCOLS | grep -q WM_DELETE_WINDOW || fail "protocols: $(xprop -id "$window" WM_PROTOCOLS)"
     ;;
 
   server_gone)

@@ -56,7 +56,7 @@ void SleepMs(int ms) {
 bool IsClock(Window w) {
   XClassHint hint{};
   if (XGetClassHint(display, w, &hint) == 0) return false;
-  const bool found = hint.res_class != nullptr && std::strcmp(hint.res_class, "deskclock") == 0;
+  const bool found = hint.res_name != nullptr && std::strcmp(hint.res_name, "deskclock") == 0;
   if (hint.res_name != nullptr) XFree(hint.res_name);
   if (hint.res_class != nullptr) XFree(hint.res_class);
   XWindowAttributes a{};

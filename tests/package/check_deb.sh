@@ -104,7 +104,7 @@ done
 grep -qx 'Exec=deskclock' "$root/$desktop" || fail "desktop entry Exec"
 grep -qx 'Exec=deskclock --window' "$root/$desktop" || fail "desktop entry's Window action"
 grep -qx "Icon=$id" "$root/$desktop" || fail "desktop entry Icon"
-grep -qx 'StartupWMClass=deskclock' "$root/$desktop" || fail "desktop entry StartupWMClass"
+grep -qx 'StartupWMClass=Deskclock' "$root/$desktop" || fail "desktop entry StartupWMClass"
 # shellcheck disable=SC2016  # the saver script's own line, to be found as written
 grep -qx 'exec "$(dirname "$0")/../../bin/deskclock" -root' "$root/usr/libexec/xsecurelock/saver_deskclock" ||
   fail "xsecurelock's saver does not run the program with -root"

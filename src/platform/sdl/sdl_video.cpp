@@ -11,7 +11,6 @@
 
 #include "platform/host/stop_signals.h"  // the connect watchdog
 #include "platform/sdl/sdl_window.h"     // the host's parts
-#include "platform/sdl/window_icon.h"    // the window's own icon
 
 namespace sdl {
 namespace {
@@ -336,18 +335,6 @@ int FitWindowInFrame() {
   return -1;
 }
 
-// The window names its own icon, for taskbars that do not find it through
-// the desktop entry. SDL copies the pixels; it never writes to them.
-void SetWindowIcon(SDL_Window* window) {
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): SDL's surface type has no const form
-  void* pixels = const_cast<uint8_t*>(WindowIconRgba);
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, WindowIconSize, WindowIconSize, 32,
-                                                         WindowIconSize * 4, SDL_PIXELFORMAT_RGBA32);
-  if (icon == nullptr) return;
-  SDL_SetWindowIcon(window, icon);
-  SDL_FreeSurface(icon);
-}
-
 }  // namespace
 
 // What may wake the clock: the window's own events, and key presses too in
@@ -410,7 +397,6 @@ bool OpenOwnWindow(int width, int height) {
     win.scaleRefusedInFrame = refused;
     return false;
   }
-  SetWindowIcon(win.window);
   if (o.windowed) SDL_SetWindowMinimumSize(win.window, MinimumWindowWidth, MinimumWindowHeight);
   SDL_ShowCursor(o.windowed ? SDL_ENABLE : SDL_DISABLE);
   if (place.fullScreenOnMap) {
