@@ -7,7 +7,7 @@
 
 #include <cstdio>  // the one line for a window destroyed under the clock
 
-#include "platform/host/keys.h"         // which keys end the clock
+#include "platform/host/keys.h"         // which keys end the clock, the byte they leave, the toggle
 #include "platform/x11/given_window.h"  // a screen saver's window
 #include "platform/x11/x11_parts.h"     // the host's parts
 
@@ -63,30 +63,6 @@ KeySym SymbolOf(const XKeyEvent& key) {
   return XLookupKeysym(const_cast<XKeyEvent*>(&key), 0);  // NOLINT(cppcoreguidelines-pro-type-const-cast)
 }
 
-// The character the keyboard buffer would hold: ASCII, a control code for
-// Ctrl with a letter, 0 for keys that have none.
-char KeystrokeOf(KeySym keysym, bool ctrl) {
-  if (ctrl && keysym >= XK_a && keysym <= XK_z) return static_cast<char>(keysym - XK_a + 1);
-  if (ctrl && keysym >= XK_A && keysym <= XK_Z) return static_cast<char>(keysym - XK_A + 1);
-  if (keysym >= 0x20 && keysym < 0x7F) return static_cast<char>(keysym);
-  switch (keysym) {
-    case XK_Return:
-    case XK_KP_Enter: return '\r';
-    case XK_Escape: return 27;
-    case XK_BackSpace: return 8;
-    case XK_Tab: return 9;
-    case XK_Delete: return 127;
-    default: return 0;
-  }
-}
-
-// In a window of the clock's own, F11 and Alt+Enter switch between it and
-// full screen, as in most desktop programs; elsewhere they are keys like
-// any other.
-bool IsFullScreenToggle(KeySym keysym, unsigned state) {
-  return keysym == XK_F11 || ((keysym == XK_Return || keysym == XK_KP_Enter) && (state & Mod1Mask) != 0);
-}
-
 bool HandleKey(XKeyEvent& key, bool press) {
   const KeySym keysym = SymbolOf(key);
   // Ctrl is a state the themes step by: held from its press to its release
@@ -95,12 +71,14 @@ bool HandleKey(XKeyEvent& key, bool press) {
   const bool wasHeld = x.ctrlHeld;
   SetCtrl(IsCtrl(keysym) ? press : ctrlBefore);
   if (!press) return x.ctrlHeld != wasHeld;
-  if (!EndsClock(KeysymKind(static_cast<uint32_t>(keysym)))) return x.ctrlHeld != wasHeld;
-  if (x.options.windowed && IsFullScreenToggle(keysym, key.state)) {
+  const PressedKey pressed =
+      KeyFromKeysym(static_cast<uint32_t>(keysym), ctrlBefore, (key.state & Mod1Mask) != 0);
+  if (!EndsClock(pressed)) return x.ctrlHeld != wasHeld;
+  if (x.options.windowed && IsFullScreenToggle(pressed)) {
     ToggleFullScreen();
     return false;
   }
-  PushKeystroke(KeystrokeOf(keysym, ctrlBefore));
+  PushKeystroke(KeystrokeByte(pressed));
   return true;
 }
 
