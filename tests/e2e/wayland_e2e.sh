@@ -47,6 +47,14 @@
 #                    terminal one line says what was tried, elsewhere nothing
 #   key_rules        modifiers alone and the system's keys (volume, media,
 #                    brightness, Print) end nothing; an arrow key does
+#   protocol         WAYLAND_DEBUG's log of a run with Ctrl held (frames that
+#                    follow each other), then seconds: no buffer is attached
+#                    again before the compositor released it; the keymap's
+#                    descriptor is closed (the clock holds only sockets and
+#                    pipes); a key ends it, its keyboard, pointer and seat
+#                    released, not merely destroyed (version 5 seat)
+#   signal_closing   a SIGTERM that comes as the clock closes after a key
+#                    (gdb holds it at CloseGraph) is not lost: it dies of it
 # Exit 0: passed, 1: failed, 77: skipped (no Xvfb, weston, or ImageMagick).
 set -u
 name=$1 clock=$2 check=$3
@@ -441,6 +449,68 @@ case "$name" in
     key key Left
     expect_end 0 1500 "$(now_ms)" "an arrow key"
     expect_quiet
+    ;;
+
+  protocol)
+    start_weston 640 480
+    x_display=$DISPLAY
+    snapshots_from "$at" --theme red
+    start_clock WAYLAND_DEBUG=client --at "$at"
+    wait_same
+    key keydown ctrl
+    sleep 1
+    key keyup ctrl
+    sleep 2.2
+    # Every descriptor but standard input, output and error and what the
+    # clock inherited from this script: the socket, the stop signals' pipe;
+    # a keymap kept open would be a file or memfd.
+    find "/proc/$$/fd" -mindepth 1 -maxdepth 1 -printf '%l\n' | sort -u >"$work/inherited"
+    held=$(find "/proc/$clock_pid/fd" -mindepth 1 -maxdepth 1 ! -name 0 ! -name 1 ! -name 2 -printf '%l\n' |
+      grep -Ev '^(socket|pipe):\[[0-9]+\]$' | grep -vxFf "$work/inherited")
+    [ -z "$held" ] || fail "the clock holds descriptors of: $held"
+    key key a
+    expect_end 0 1500 "$(now_ms)" "a key"
+    # A buffer is the compositor's from its attach to its release.
+    attaches=$(awk '
+      function id(text) { sub(/^[^@]*@/, "", text); sub(/[^0-9].*/, "", text); return text }
+      /new id wl_buffer@/ { b = $0; sub(/.*new id /, "", b); held[id(b)] = 0 }
+      / -> wl_surface@[0-9]+\.attach\(wl_buffer@/ {
+        b = $0; sub(/.*attach\(/, "", b); n = id(b); count++
+        if (held[n]) { print "wl_buffer@" n " attached again while the compositor held it: " $0; exit 1 }
+        held[n] = 1
+      }
+      !/ -> / && /wl_buffer@[0-9]+\.release\(\)/ { b = $0; sub(/.*wl_buffer@/, "@", b); held[id(b)] = 0; released++ }
+      END { print count " attaches, " released " releases" }
+    ' "$work/err") || fail "$attaches"
+    if ! [[ $attaches =~ ^([0-9]+)\  ]] || [ "${BASH_REMATCH[1]}" -lt 10 ]; then
+      fail "too few showings to tell: $attaches"
+    fi
+    for object in wl_keyboard wl_pointer wl_seat; do
+      grep -Eq " -> $object@[0-9]+\.release\(\)" "$work/err" || fail "$object was not released"
+    done
+    echo "$attaches, none while held; only sockets and pipes held; keyboard, pointer and seat released"
+    ;;
+
+  signal_closing)
+    need gdb
+    start_weston 640 480
+    x_display=$DISPLAY
+    snapshots_from "$at" --theme red
+    # shellcheck disable=SC2016  # gdb's own variables, for gdb to expand
+    env -u DISPLAY gdb -q -batch -ex 'handle SIGTERM nostop noprint pass' -ex 'tbreak CloseGraph' -ex run \
+      -ex 'signal SIGTERM' \
+      -ex 'printf "exit %d, signal %d\n", $_isvoid($_exitcode) ? -1 : $_exitcode, $_isvoid($_exitsignal) ? -1 : $_exitsignal' \
+      --args "$clock" --at "$at" >"$work/gdb" 2>&1 &
+    gdb_pid=$!
+    pids+=("$gdb_pid")
+    wait_same
+    key key a
+    wait "$gdb_pid"
+    grep -Eq 'Temporary breakpoint [0-9.]+, CloseGraph' "$work/gdb" ||
+      fail "gdb never held the clock: $(head -c 300 "$work/gdb")"
+    result=$(grep -E '^exit -?[0-9]+, signal -?[0-9]+$' "$work/gdb")
+    [ "$result" = "exit -1, signal 15" ] || fail "SIGTERM while closing: ${result:-no result}, expected signal 15"
+    echo "SIGTERM while closing: the clock closed its surface and died of it"
     ;;
 
   *) fail "no such case: $name" ;;

@@ -1,14 +1,12 @@
 // The Wayland host's parts that need no compositor: an output's size after
 // its transform and scale, a buffer's size in device pixels at a whole or a
-// fractional scale, the size a window asks for in its room, and the
-// character and the full-screen switch a key gives.
+// fractional scale, the size a window asks for in its room. (Its keys go
+// through the shared key rule, which keys_test holds to X keysyms.)
 #include <gtest/gtest.h>
-#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include "platform/host/host.h"
 #include "platform/wayland/wayland_outputs.h"
 #include "platform/wayland/wayland_present.h"
-#include "platform/wayland/wayland_seat.h"
 #include "platform/wayland/wayland_window.h"
 
 namespace {
@@ -171,46 +169,6 @@ TEST(WaylandWindowTest, FullScreenIsTheOutputsLogicalSizeWhateverIsAsked) {
   EXPECT_EQ(size.width, 1080);
   EXPECT_EQ(size.height, 1920);
   EXPECT_EQ(size.refusedAt, -1);
-}
-
-TEST(WaylandKeysTest, KeystrokesAreAsciiAndCtrlLettersControlCodes) {
-  struct Case {
-    uint32_t keysym, utf32;
-    bool ctrl;
-    char keystroke;
-  };
-  const Case cases[] = {
-      {XKB_KEY_a, 'a', false, 'a'},
-      {XKB_KEY_Q, 'Q', false, 'Q'},
-      {XKB_KEY_space, ' ', false, ' '},
-      {XKB_KEY_Escape, 27, false, 27},
-      {XKB_KEY_Return, '\r', false, '\r'},
-      {XKB_KEY_a, 'a', true, 1},
-      {XKB_KEY_c, 3, true, 3},
-      {XKB_KEY_Z, 'Z', true, 26},
-      {XKB_KEY_5, '5', true, '5'},           // Ctrl with a digit has no control code
-      {XKB_KEY_F1, 0, false, 0},             // no character at all
-      {XKB_KEY_eacute, 0xE9, false, 0},      // beyond ASCII: a keystroke of no character
-      {XKB_KEY_Cyrillic_a, 0x430, true, 0},  // Ctrl with a letter of another alphabet
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(wayland::CharacterOf(c.keysym, c.utf32, c.ctrl), c.keystroke)
-        << "keysym " << std::hex << c.keysym;
-}
-
-TEST(WaylandKeysTest, F11AndAltEnterSwitchToFullScreen) {
-  struct Case {
-    uint32_t keysym;
-    bool alt, toggles;
-  };
-  const Case cases[] = {
-      {XKB_KEY_F11, false, true},     {XKB_KEY_F11, true, true},      {XKB_KEY_Return, true, true},
-      {XKB_KEY_KP_Enter, true, true}, {XKB_KEY_Return, false, false}, {XKB_KEY_KP_Enter, false, false},
-      {XKB_KEY_F10, false, false},    {XKB_KEY_a, true, false},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(wayland::IsFullScreenToggle(c.keysym, c.alt), c.toggles)
-        << "keysym " << std::hex << c.keysym << (c.alt ? " with Alt" : "");
 }
 
 }  // namespace

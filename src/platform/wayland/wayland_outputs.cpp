@@ -74,6 +74,17 @@ void XdgOutputDescription(void*, zxdg_output_v1*, const char*) {}
 const zxdg_output_v1_listener xdgOutputListener{LogicalPosition, LogicalSize, XdgOutputDone, XdgOutputName,
                                                 XdgOutputDescription};
 
+// An output of version 3 or later is released, so that the compositor
+// forgets it too; an older one can only be destroyed.
+void LetGo(Output& o) {
+  if (o.xdgOutput != nullptr) zxdg_output_v1_destroy(o.xdgOutput);
+  if (wl_output_get_version(o.output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+    wl_output_release(o.output);
+  } else {
+    wl_output_destroy(o.output);
+  }
+}
+
 void WatchOutput(Output& o, zxdg_output_manager_v1* manager) {
   if (manager != nullptr && o.xdgOutput == nullptr) {
     o.xdgOutput = zxdg_output_manager_v1_get_xdg_output(manager, o.output);
@@ -108,8 +119,7 @@ void RemoveOutput(uint32_t name) {
   // An output unplugged: the rest move up, as the order counts them.
   for (int i = 0; i < outputCount; ++i) {
     if (outputs[i].globalName != name) continue;
-    if (outputs[i].xdgOutput != nullptr) zxdg_output_v1_destroy(outputs[i].xdgOutput);
-    wl_output_destroy(outputs[i].output);
+    LetGo(outputs[i]);
     for (int j = i; j + 1 < outputCount; ++j) {
       outputs[j] = outputs[j + 1];
       wl_output_set_user_data(outputs[j].output, &outputs[j]);
@@ -126,8 +136,7 @@ void WatchOutputs(zxdg_output_manager_v1* manager) {
 
 void DestroyOutputs() {
   for (int i = 0; i < outputCount; ++i) {
-    if (outputs[i].xdgOutput != nullptr) zxdg_output_v1_destroy(outputs[i].xdgOutput);
-    wl_output_destroy(outputs[i].output);
+    LetGo(outputs[i]);
     outputs[i] = Output{};
   }
   outputCount = 0;

@@ -115,7 +115,12 @@ void Disconnect() {
   if (wl.display == nullptr) return;
   DestroyOutputs();
   ReleaseSeat();
-  if (wl.seat != nullptr) wl_seat_destroy(wl.seat);
+  // A seat of version 5 is released, as its keyboard and pointer are.
+  if (wl.seat != nullptr && wl_seat_get_version(wl.seat) >= WL_SEAT_RELEASE_SINCE_VERSION) {
+    wl_seat_release(wl.seat);
+  } else if (wl.seat != nullptr) {
+    wl_seat_destroy(wl.seat);
+  }
   if (wl.viewporter != nullptr) wp_viewporter_destroy(wl.viewporter);
   if (wl.fractionalManager != nullptr) wp_fractional_scale_manager_v1_destroy(wl.fractionalManager);
   if (wl.decorationManager != nullptr) zxdg_decoration_manager_v1_destroy(wl.decorationManager);

@@ -8,7 +8,7 @@
 #include <cstdlib>  // getenv
 #include <cstring>  // strnlen
 
-#include "platform/host/keys.h"                 // which keys end the clock
+#include "platform/host/keys.h"                 // the key rule: which end the clock, their byte, the toggle
 #include "platform/host/services_host.h"        // PushKeystroke, SetCtrlHeld
 #include "platform/wayland/wayland_registry.h"  // the seat
 #include "platform/wayland/wayland_wait.h"      // InputArrived
@@ -32,6 +32,29 @@ struct Keymap {
 
 Seat seat;
 Keymap keys;
+
+// A seat of version 3 or later keeps its keyboard and pointer objects until
+// they are released: destroyed only, the compositor would go on sending
+// them events for an object the client no longer has.
+void LetGo(wl_keyboard*& keyboard) {
+  if (keyboard == nullptr) return;
+  if (wl_keyboard_get_version(keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION) {
+    wl_keyboard_release(keyboard);
+  } else {
+    wl_keyboard_destroy(keyboard);
+  }
+  keyboard = nullptr;
+}
+
+void LetGo(wl_pointer*& pointer) {
+  if (pointer == nullptr) return;
+  if (wl_pointer_get_version(pointer) >= WL_POINTER_RELEASE_SINCE_VERSION) {
+    wl_pointer_release(pointer);
+  } else {
+    wl_pointer_destroy(pointer);
+  }
+  pointer = nullptr;
+}
 
 void SyncCtrl() {
   const bool held = keys.state != nullptr &&
@@ -88,14 +111,14 @@ void KeyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {
 void Key(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
   if (state != WL_KEYBOARD_KEY_STATE_PRESSED || keys.state == nullptr) return;
   const xkb_keycode_t code = key + 8;  // evdev codes, as xkb counts them
-  const xkb_keysym_t keysym = xkb_state_key_get_one_sym(keys.state, code);
-  if (!EndsClock(KeysymKind(keysym))) return;
   const bool alt = xkb_state_mod_name_is_active(keys.state, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0;
-  if (Options().windowed && IsFullScreenToggle(keysym, alt)) {
+  const PressedKey press = KeyFromKeysym(xkb_state_key_get_one_sym(keys.state, code), keys.ctrlHeld, alt);
+  if (!EndsClock(press)) return;
+  if (Options().windowed && IsFullScreenToggle(press)) {
     ToggleFullScreen();
     return;
   }
-  PushKeystroke(CharacterOf(keysym, xkb_state_key_get_utf32(keys.state, code), keys.ctrlHeld));
+  PushKeystroke(KeystrokeByte(press));
   InputArrived();
 }
 
@@ -136,9 +159,8 @@ void SeatCapabilities(void*, wl_seat* wlSeat, uint32_t capabilities) {
   if (keyboard && seat.keyboard == nullptr) {
     seat.keyboard = wl_seat_get_keyboard(wlSeat);
     wl_keyboard_add_listener(seat.keyboard, &keyboardListener, nullptr);
-  } else if (!keyboard && seat.keyboard != nullptr) {
-    wl_keyboard_destroy(seat.keyboard);
-    seat.keyboard = nullptr;
+  } else if (!keyboard) {
+    LetGo(seat.keyboard);
   }
   WatchPointer();
 }
@@ -157,15 +179,14 @@ void WatchPointer() {
   if (wanted && seat.pointer == nullptr) {
     seat.pointer = wl_seat_get_pointer(Globals().seat);
     wl_pointer_add_listener(seat.pointer, &pointerListener, nullptr);
-  } else if (!wanted && seat.pointer != nullptr) {
-    wl_pointer_destroy(seat.pointer);
-    seat.pointer = nullptr;
+  } else if (!wanted) {
+    LetGo(seat.pointer);
   }
 }
 
 void ReleaseSeat() {
-  if (seat.keyboard != nullptr) wl_keyboard_destroy(seat.keyboard);
-  if (seat.pointer != nullptr) wl_pointer_destroy(seat.pointer);
+  LetGo(seat.keyboard);
+  LetGo(seat.pointer);
   seat = Seat{};
 }
 
@@ -175,18 +196,6 @@ void ForgetKeymap() {
   if (keys.xkb != nullptr) xkb_context_unref(keys.xkb);
   if (keys.ctrlHeld) SetCtrlHeld(false);
   keys = Keymap{};
-}
-
-char CharacterOf(uint32_t keysym, uint32_t utf32, bool ctrlHeld) {
-  if (ctrlHeld && keysym >= XKB_KEY_a && keysym <= XKB_KEY_z)
-    return static_cast<char>(keysym - XKB_KEY_a + 1);
-  if (ctrlHeld && keysym >= XKB_KEY_A && keysym <= XKB_KEY_Z)
-    return static_cast<char>(keysym - XKB_KEY_A + 1);
-  return utf32 > 0 && utf32 < 128 ? static_cast<char>(utf32) : '\0';
-}
-
-bool IsFullScreenToggle(uint32_t keysym, bool altHeld) {
-  return keysym == XKB_KEY_F11 || ((keysym == XKB_KEY_Return || keysym == XKB_KEY_KP_Enter) && altHeld);
 }
 
 }  // namespace wayland

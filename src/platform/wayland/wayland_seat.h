@@ -1,10 +1,8 @@
 // wayland_seat.h - the Wayland host's seat: the keyboard through
-// libxkbcommon (the compositor's keymap, the keys that end the clock, Ctrl
-// held, F11 and Alt+Enter in a window) and the pointer, asked for only full
+// libxkbcommon (the compositor's keymap, its keysyms put to the key rule of
+// platform/host/keys.h, Ctrl held) and the pointer, asked for only full
 // screen, to hide it.
 #pragma once
-
-#include <cstdint>  // keysyms, characters
 
 struct wl_seat;
 
@@ -21,15 +19,5 @@ void WatchPointer();
 void ReleaseSeat();
 // Forgets the keymap and lets go of Ctrl, as the window closes.
 void ForgetKeymap();
-
-// The character a keystroke leaves in the keyboard buffer: ASCII, Ctrl
-// with a letter its control code whatever the layout (Ctrl+C is 3), 0 for a
-// key with no character (an arrow, F1). `utf32` is what the keymap makes of
-// the key.
-char CharacterOf(uint32_t keysym, uint32_t utf32, bool ctrlHeld);
-
-// Whether a key switches a window of the clock's own to full screen and
-// back: F11, and Enter with Alt held.
-bool IsFullScreenToggle(uint32_t keysym, bool altHeld);
 
 }  // namespace wayland

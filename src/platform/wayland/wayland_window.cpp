@@ -151,8 +151,10 @@ libdecor_frame_interface frameInterface = FrameInterface();
 
 // The role of the surface: a toplevel of xdg-shell, full screen on the
 // output asked for or a window, decorated by the compositor where it offers
-// that; else a window in libdecor's frame.
-bool MakeToplevel(const Output& output) {
+// that; else a window in libdecor's frame. Nothing here can fail on the
+// client's side: a compositor that refuses the role says so by a protocol
+// error, which the wait for the first configure reads.
+void MakeToplevel(const Output& output) {
   const Connection& wl = Globals();
   const bool decorByLibrary = win.options.windowed && wl.decorationManager == nullptr;
   if (decorByLibrary) {
@@ -164,7 +166,7 @@ bool MakeToplevel(const Output& output) {
       libdecor_frame_set_app_id(win.frame, "deskclock");
       libdecor_frame_set_min_content_size(win.frame, MinimumWindowWidth, MinimumWindowHeight);
       libdecor_frame_map(win.frame);
-      return true;
+      return;
     }
     // No plugin to draw a frame with: a plain window, then.
     if (win.decor != nullptr) libdecor_unref(win.decor);
@@ -187,7 +189,6 @@ bool MakeToplevel(const Output& output) {
     xdg_toplevel_set_fullscreen(win.toplevel, output.output);
   }
   wl_surface_commit(win.surface);
-  return true;
 }
 
 // The output the surface is on: full screen the one asked for; a window
@@ -279,7 +280,7 @@ bool OpenWindow(int pictureWidth, int pictureHeight) {
   if (!win.options.windowed && wl.idleManager != nullptr)
     win.inhibitor = zwp_idle_inhibit_manager_v1_create_inhibitor(wl.idleManager, win.surface);
   WatchPointer();
-  if (!MakeToplevel(output)) return false;
+  MakeToplevel(output);
 
   // The first configure says the size; the first picture follows at once.
   while (!win.configured) {
