@@ -3,10 +3,12 @@
 // headless with fresh profiles, the canvas and the screen read back in
 // device pixels, and the comparison with the native --snapshot.
 import {spawnSync} from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import {PNG} from 'pngjs';
 import puppeteer from 'puppeteer-core';
 
@@ -41,10 +43,16 @@ const Types = {
 // Serves `site` under /a/sub/path/ of a port the system picks on 127.0.0.1,
 // so that a page which names its files by absolute paths fails here as it
 // would on a static host that gives it a folder. Every request outside the
-// folder, and every file that is not there, is kept in `strays`.
-export async function serve(site) {
+// folder, and every file that is not there, is kept in `strays`. As static
+// hosts do, it answers "has it changed?" (If-None-Match, If-Modified-Since)
+// with 304 and gzips what it sends when asked to; `log` holds each answer's
+// path, status and the bytes of its body on the wire. `rewrite(name, bytes)`
+// may change a file as it is sent (the tests' stand-in for another host's
+// headers or an older browser's view).
+export async function serve(site, {rewrite = null} = {}) {
   const base = '/a/sub/path/';
   const strays = [];
+  const log = [];
   const root = fs.realpathSync(site);
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
@@ -61,9 +69,31 @@ export async function serve(site) {
       response.end('not found\n');
       return;
     }
-    const type = Types[path.extname(file)] ?? 'application/octet-stream';
-    response.writeHead(200, {'Content-Type': type, 'Cache-Control': 'no-cache'});
-    fs.createReadStream(file).pipe(response);
+    let bytes = fs.readFileSync(file);
+    if (rewrite) bytes = rewrite(path.relative(root, file), bytes);
+    const stat = fs.statSync(file);
+    const tag = `"${crypto.createHash('sha256').update(bytes).digest('hex').slice(0, 16)}"`;
+    const modified = new Date(Math.floor(stat.mtimeMs / 1000) * 1000).toUTCString();
+    const headers = {'Cache-Control': 'no-cache', 'ETag': tag, 'Last-Modified': modified};
+    const since = request.headers['if-modified-since'];
+    if (request.headers['if-none-match'] === tag ||
+        (request.headers['if-none-match'] === undefined && since !== undefined &&
+         Date.parse(since) >= Math.floor(stat.mtimeMs / 1000) * 1000)) {
+      response.writeHead(304, headers);
+      response.end();
+      log.push({path: url.pathname, status: 304, bytes: 0});
+      return;
+    }
+    headers['Content-Type'] = Types[path.extname(file)] ?? 'application/octet-stream';
+    if (/\bgzip\b/.test(request.headers['accept-encoding'] ?? '') && !/\.png$/.test(file)) {
+      bytes = zlib.gzipSync(bytes, {level: 9});
+      headers['Content-Encoding'] = 'gzip';
+      headers['Vary'] = 'Accept-Encoding';
+    }
+    headers['Content-Length'] = bytes.length;
+    response.writeHead(200, headers);
+    response.end(request.method === 'HEAD' ? undefined : bytes);
+    log.push({path: url.pathname, status: 200, bytes: request.method === 'HEAD' ? 0 : bytes.length});
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const origin = `http://127.0.0.1:${server.address().port}`;
@@ -71,6 +101,7 @@ export async function serve(site) {
     origin,
     url: origin + base,
     strays,
+    log,
     // As a host that has gone away: the port refuses every connection.
     async stop() {
       server.closeAllConnections();

@@ -15,14 +15,20 @@
 //            a tap and a touch held, a double click and a double tap (full
 //            screen), the page hidden and shown again (the wake lock)
 //   zones    the browser's own clock in Asia/Kathmandu, and America/New_York
-//            across the spring change; into 2040, and the text alternative
-//   offline  a reload through the service worker with the server gone;
-//            installability (Chromium)
+//            across the spring change; the repeated autumn hour in Berlin,
+//            New York, Lord Howe and Santiago; into 2040, and the text
+//            alternative
+//   offline  a first visit sending each file once; a reload through the
+//            service worker with the server gone; installability (Chromium)
+//   update   release B unpacked over release A (unzip -o, cp -p) under
+//            Python's server and busybox httpd: the second start runs B,
+//            and only B's cache is left
 // Every group fails on a console error, an uncaught exception, a CSP
 // violation, or a request for a file outside the site. Exit 77: a browser, the
 // site or the npm drivers are missing.
-import {spawnSync} from 'node:child_process';
+import {spawn, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
+import net from 'node:net';
 import path from 'node:path';
 import {fileURLToPath, pathToFileURL} from 'node:url';
 
@@ -561,6 +567,12 @@ async function offline(browser, server) {
     return 'ready';
   });
   check(ready === 'ready', `the service worker is ${ready}`);
+  // The first visit sends each file once: the worker's cache is filled from
+  // what the page has just fetched (asked again only whether it changed).
+  const sent = new Map();
+  for (const entry of server.log) if (entry.status === 200) sent.set(entry.path, (sent.get(entry.path) ?? 0) + 1);
+  const twice = [...sent].filter(([, count]) => count > 1).map(([file, count]) => `${file} ${count} times`);
+  check(twice.length === 0 && sent.size >= 5, `the first visit sends each file once (${[...sent.keys()]}; ${twice})`);
 
   if (browserName === 'chromium') {
     const session = await page.createCDPSession();
@@ -586,7 +598,136 @@ async function offline(browser, server) {
   return problems;
 }
 
-const Groups = {ratio1, ratio2, keys, zones, offline};
+// --- A new release unpacked over the old one -------------------------------
+
+const sources = path.resolve(here, '..', '..', 'src', 'platform', 'web');
+const version = (dir) => /const CACHE = PREFIX \+ '([^']+)'/.exec(fs.readFileSync(path.join(dir, 'sw.js'), 'utf8'))[1];
+
+// Packs `dir` as the build does (Zip.cmake), dated `epoch`.
+function pack(dir, out, epoch) {
+  const run = spawnSync('cmake', [`-DSITE=${dir}`, `-DOUT=${out}`, '-DVERSION=web-test', `-DSOURCE_DIR=${here}`, '-P',
+    path.join(sources, 'Zip.cmake')], {encoding: 'utf8', env: {...process.env, SOURCE_DATE_EPOCH: String(epoch)}});
+  if (run.status !== 0) throw new Error(`Zip.cmake: ${run.stderr}`);
+}
+
+// Release B: the built site with one file changed and its service worker
+// written again by the build's own script, as the next release would be.
+function nextRelease(dir) {
+  fs.cpSync(site, dir, {recursive: true});
+  const index = path.join(dir, 'index.html');
+  fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<title>', '<meta name="release" content="B">\n<title>'));
+  const files = /const FILES = \[([^\]]*)\]/.exec(fs.readFileSync(path.join(site, 'sw.js'), 'utf8'))[1];
+  const names = files.split(',').map((name) => name.trim().replace(/^'|'$/g, '')).join(',');
+  const run = spawnSync('cmake', [`-DSITE=${dir}`, `-DTEMPLATE=${path.join(sources, 'site', 'sw.js.in')}`,
+    `-DVERSION=${/ '([0-9.]+)-/.exec(` '${version(site)}`)[1]}`, `-DNAMES=${names}`, '-P',
+    path.join(sources, 'ServiceWorker.cmake')], {encoding: 'utf8'});
+  if (run.status !== 0) throw new Error(`ServiceWorker.cmake: ${run.stderr}`);
+}
+
+const freePort = () => new Promise((resolve) => {
+  const probe = net.createServer().listen(0, '127.0.0.1', () => {
+    const {port} = probe.address();
+    probe.close(() => resolve(port));
+  });
+});
+
+// Two static servers as people run them: Python's (If-Modified-Since) and
+// busybox httpd (an ETag of the file's date and size), each told the types a
+// page's manifest and wasm need.
+const Servers = {
+  python: (port, dir) => ['/usr/bin/python3', ['-c', `
+import functools, http.server, sys
+Handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[2])
+Handler.func.extensions_map.update({'.wasm': 'application/wasm', '.webmanifest': 'application/manifest+json',
+                                    '.js': 'text/javascript'})
+http.server.ThreadingHTTPServer(('127.0.0.1', int(sys.argv[1])), Handler).serve_forever()
+`, String(port), dir]],
+  busybox: (port, dir) => {
+    const conf = path.join(lib.work, 'httpd.conf');
+    fs.writeFileSync(conf, '.wasm:application/wasm\n.webmanifest:application/manifest+json\n.js:text/javascript\n');
+    return [['/usr/bin/busybox', '/bin/busybox'].find((file) => fs.existsSync(file)) ?? '/usr/bin/busybox', ['httpd', '-f', '-p', `127.0.0.1:${port}`, '-h', dir, '-c', conf]];
+  },
+};
+
+async function update(browser) {
+  const zips = path.join(lib.work, 'zips');
+  fs.mkdirSync(zips);
+  // Released a day apart, as two commits would be.
+  const epoch = Math.floor(Date.now() / 1000) - 3 * 86400;
+  pack(site, path.join(zips, 'a.zip'), epoch);
+  const b = path.join(zips, 'b-site');
+  nextRelease(b);
+  pack(b, path.join(zips, 'b.zip'), epoch + 86400);
+  const [versionA, versionB] = [version(site), version(b)];
+  check(versionA !== versionB, `one file changed, a new service worker (${versionA}, then ${versionB})`);
+  const problems = [];
+  for (const [server, copy] of [['python', 'unzip'], ['python', 'cp'], ['busybox', 'unzip'], ['busybox', 'cp']]) {
+    const what = `${server}, B over A with ${copy === 'unzip' ? 'unzip -o' : 'cp -p'}`;
+    const folder = path.join(lib.work, `${server}-${copy}`);
+    fs.mkdirSync(folder);
+    const unzip = (zip, into) => spawnSync('unzip', ['-o', '-q', zip, '-d', into], {encoding: 'utf8'});
+    unzip(path.join(zips, 'a.zip'), folder);
+    const port = await freePort();
+    const [command, commandArgs] = Servers[server](port, folder);
+    if (!fs.existsSync(command)) {
+      console.log(`skip: ${what}: ${command} is missing`);
+      continue;
+    }
+    const child = spawn(command, commandArgs, {stdio: 'ignore'});
+    try {
+      const url = `http://127.0.0.1:${port}/deskclock-web-web-test/`;
+      await until(`${server} serves`, () => fetch(url).then((r) => r.ok, () => false), 5000);
+      // Each start a page of its own, closed before the next, as a clock
+      // is started and later closed: the browser may look for a new
+      // service worker only once its pages are gone.
+      const origin = `http://127.0.0.1:${port}`;
+      const start = async () => {
+        const {page, problems: more} = await watchedPage(browser, origin);
+        problems.push(...more);
+        await page.goto(url);
+        await until(`${what}: running`, () => page.evaluate(() => window.deskclock?.state === 'running'), 10000)
+            .catch(() => {});
+        return page;
+      };
+      const cachesNow = (page) => page.evaluate(async () => (await caches.keys()).map((name) => name.split(' ').at(-1)));
+      // A page of the host outside the clock's folder, to look at its caches.
+      const {page: outside} = await watchedPage(browser, origin);
+      await outside.goto(origin + '/');
+      let page = await start();
+      await until(`${what}: A cached`, async () => (await cachesNow(page)).join() === versionA, 10000).catch(() => {});
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await sleep(500);
+      await page.close();
+      if (copy === 'unzip') {
+        unzip(path.join(zips, 'b.zip'), folder);
+      } else {
+        const unpacked = path.join(lib.work, `b-${server}`);
+        unzip(path.join(zips, 'b.zip'), unpacked);
+        // (path.join would drop the '/.' that has cp copy the folder's contents.)
+        spawnSync('cp', ['-pR', `${path.join(unpacked, 'deskclock-web-web-test')}/.`,
+          path.join(folder, 'deskclock-web-web-test')]);
+      }
+      // The first start after the update may still be A's; the second is B's.
+      page = await start();
+      await sleep(2000);
+      await page.close();
+      await until(`${what}: B cached`, async () => (await cachesNow(outside)).join() === versionB, 10000)
+          .catch(() => {});
+      page = await start();
+      const runs = await page.evaluate(() => document.querySelector('meta[name="release"]')?.content ?? 'A');
+      const left = await cachesNow(page);
+      check(runs === 'B' && left.join() === versionB,
+          `${what}: the second start runs ${runs}, the caches left: ${left.join(', ')}`);
+      await page.close();
+      await outside.close();
+    } finally {
+      child.kill();
+    }
+  }
+  return problems;
+}
+
+const Groups = {ratio1, ratio2, keys, zones, offline, update};
 if (!(group in Groups)) throw new Error(`no group ${group}: one of ${Object.keys(Groups)}`);
 
 const server = await serve(site);
