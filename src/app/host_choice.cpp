@@ -35,7 +35,9 @@ bool WaylandChosen() {
   if (!Set("DISPLAY")) {
     const char* session = std::getenv("XDG_SESSION_TYPE");
     if (!Set("WAYLAND_DISPLAY") && session != nullptr && std::strcmp(session, "wayland") != 0) return false;
-    return WaylandConnect();
+    // A compositor that took the connection and never answered is the
+    // session's: SDL would wait for it as long, and say nothing.
+    return WaylandConnect() || WaylandSilent();
   }
   if (!Set("WAYLAND_DISPLAY") || !WaylandConnect()) return false;
   if (WaylandDrawsFrames()) return true;

@@ -8,7 +8,8 @@ xdg_wm_base (HOW = refuse) or closes the connection (HOW = vanish). With HOW
 = bounds:WxH:OUTPUT_WxH it is an xdg-shell 4 compositor with an output of
 OUTPUT_WxH that draws windows' frames (xdg-decoration), says windows have
 W x H (xdg_toplevel.configure_bounds) and leaves their size to them: it prints the size of the first buffer the client
-makes, then closes. Serves one client, then ends."""
+makes, then closes. With HOW = silent it accepts the connection and never
+answers at all, as a compositor that hangs. Serves one client, then ends."""
 import os
 import socket
 import struct
@@ -39,6 +40,10 @@ def main():
     server.bind(path)
     server.listen(1)
     client, _ = server.accept()
+    if how == "silent":  # what the client sends is read, and nothing said
+        while client.recv(4096):
+            pass
+        return
     bound = {}  # global name -> the client's object id
     registry = None
     xdg_surface = toplevel = None

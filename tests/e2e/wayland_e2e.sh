@@ -45,6 +45,9 @@
 #   compositor_refuses  a compositor the clock chose refuses its window, or
 #                    goes as it opens (fixture_compositor.py): exit 1; at a
 #                    terminal one line says what was tried, elsewhere nothing
+#   compositor_silent  a compositor that accepts the connection and never
+#                    answers: exit 1 after 10 seconds, at a terminal with the
+#                    one line that says so, elsewhere with nothing
 #   key_rules        modifiers alone and the system's keys (volume, media,
 #                    brightness, Print) end nothing; an arrow key does
 #   protocol         WAYLAND_DEBUG's log of a run with Ctrl held (frames that
@@ -430,6 +433,48 @@ case "$name" in
         [ "$said" = "$expected" ] || fail "$how, at a terminal: $terminal: said '$said', expected '$expected'"
         echo "$how, at a terminal: $terminal: exit 1${said:+, }$said"
       done
+    done
+    ;;
+
+  compositor_silent)
+    need script
+    need python3
+    export XDG_RUNTIME_DIR=$work/runtime
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    : >"$work/no-input"
+    # Both at once: each waits the 10 seconds out.
+    for terminal in yes no; do
+      python3 "$here/fixture_compositor.py" "$XDG_RUNTIME_DIR/silent-$terminal" silent &
+      pids+=("$!")
+    done
+    for terminal in yes no; do
+      for _ in $(seq 200); do [ -S "$XDG_RUNTIME_DIR/silent-$terminal" ] && break; sleep 0.025; done
+    done
+    t0=$(now_ms)
+    for terminal in yes no; do
+      (
+        run=(env -u DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="silent-$terminal"
+          "$clock")
+        rc=0
+        if [ "$terminal" = yes ]; then
+          script -qec "${run[*]}" "$work/typescript" >"$work/tty" <"$work/no-input" 2>&1 || rc=$?
+          tr -d '\r' <"$work/tty" >"$work/said-$terminal"
+        else
+          "${run[@]}" >"$work/said-$terminal" 2>&1 <"$work/no-input" || rc=$?
+        fi
+        echo "$rc $(($(now_ms) - t0))" >"$work/rc-$terminal"
+      ) &
+      pids+=("$!")
+    done
+    wait "${pids[@]: -2}"
+    for terminal in yes no; do
+      read -r rc ms <"$work/rc-$terminal"
+      said=$(cat "$work/said-$terminal")
+      expected="deskclock: no display: Wayland (silent-yes) did not answer in 10 seconds; run it in a desktop session, or see --snapshot"
+      [ "$terminal" = no ] && expected=
+      [ "$rc" = 1 ] || fail "at a terminal: $terminal: exit $rc, not 1 ($said)"
+      [ "$said" = "$expected" ] || fail "at a terminal: $terminal: said '$said', expected '$expected'"
+      echo "at a terminal: $terminal: exit 1 after $ms ms${said:+, }$said"
     done
     ;;
 

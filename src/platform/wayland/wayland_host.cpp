@@ -17,9 +17,10 @@ bool Open(int width, int height) {
   Unusable().clear();
   RefusedInFrame() = -1;
   ArmConnectWatchdog(ConnectTimeoutMs);
+  const long long deadline = MonotonicMs() + AnswerTimeoutMs;
   const int display = Options().display;
-  const bool open = width > 0 && height > 0 && ConnectNow() && LargestScaleOn(display) >= 0 &&
-                    Options().scale <= LargestScaleOn(display) && OpenWindow(width, height);
+  const bool open = width > 0 && height > 0 && ConnectNow(deadline) && LargestScaleOn(display) >= 0 &&
+                    Options().scale <= LargestScaleOn(display) && OpenWindow(width, height, deadline);
   DisarmConnectWatchdog();
   if (!open) {
     DestroyWindow();
@@ -54,10 +55,12 @@ const WaylandDisplay waylandDisplay;
 
 bool WaylandConnect() {
   ArmConnectWatchdog(ConnectTimeoutMs);
-  const bool connected = ConnectNow();
+  const bool connected = ConnectNow(MonotonicMs() + AnswerTimeoutMs);
   DisarmConnectWatchdog();
   return connected;
 }
+
+bool WaylandSilent() { return Silent(); }
 
 bool WaylandDrawsFrames() { return Globals().decorationManager != nullptr; }
 

@@ -40,6 +40,12 @@
 // an output). Cheap to ask again.
 bool WaylandConnect();
 
+// Whether a compositor accepted the connection and then did not answer
+// within 10 seconds (WaylandConnect was false): it is the session's own,
+// and a host that tried it again would wait as long, so the Wayland host
+// stays the one that says why (WaylandNoDisplayTried), at once.
+bool WaylandSilent();
+
 // Whether the compositor connected to draws windows' frames itself
 // (xdg-decoration), as KDE Plasma and sway do; and letting go of it, where
 // another host is chosen.

@@ -8,9 +8,13 @@
 #include <xdg-output-unstable-v1-client-protocol.h>      // zxdg_output_manager_v1
 #include <xdg-shell-client-protocol.h>                   // xdg_wm_base
 
-#include <algorithm>  // std::min
+#include <poll.h>  // the wait for an answer
+
+#include <algorithm>  // std::min, std::max
+#include <cerrno>     // EAGAIN
 #include <cstdarg>    // va_list
 #include <cstdlib>    // getenv
+#include <ctime>      // clock_gettime
 
 #include "platform/host/services_host.h"       // Halt
 #include "platform/wayland/wayland_outputs.h"  // the outputs
@@ -21,6 +25,7 @@ namespace {
 
 Connection wl;
 std::string unusable;
+bool silent = false;
 
 void Ignore(const char* /*format*/, va_list /*args*/) {}
 
@@ -77,7 +82,52 @@ std::string Lacking() {
   return "";
 }
 
+void Done(void* data, wl_callback* callback, uint32_t) {
+  *static_cast<bool*>(data) = true;
+  wl_callback_destroy(callback);
+}
+const wl_callback_listener doneListener{Done};
+
+// A round trip that gives up at `deadline`: false when the compositor did
+// not answer by then, or broke.
+bool RoundTrip(long long deadline) {
+  bool done = false;
+  wl_callback* callback = wl_display_sync(wl.display);
+  wl_callback_add_listener(callback, &doneListener, &done);
+  while (!done) {
+    if (DispatchUntil(deadline) <= 0) {
+      if (!done) wl_callback_destroy(callback);
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+long long MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+int DispatchUntil(long long deadline) {
+  while (wl_display_prepare_read(wl.display) != 0)
+    if (wl_display_dispatch_pending(wl.display) < 0) return -1;
+  const bool unsent = wl_display_flush(wl.display) < 0 && errno == EAGAIN;
+  pollfd fd{wl_display_get_fd(wl.display), static_cast<short>(POLLIN | (unsent ? POLLOUT : 0)), 0};
+  const long long left = std::max(deadline - MonotonicMs(), 0LL);
+  const int ready = poll(&fd, 1, static_cast<int>(std::min(left, 60000LL)));
+  if (ready > 0 && (fd.revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
+    if (wl_display_read_events(wl.display) < 0) return -1;
+  } else {
+    wl_display_cancel_read(wl.display);
+  }
+  if (wl_display_dispatch_pending(wl.display) < 0 || ConnectionLost()) return -1;
+  return ready > 0 ? 1 : 0;
+}
+
+bool Silent() { return silent; }
 
 const Connection& Globals() { return wl; }
 
@@ -92,9 +142,13 @@ std::string CompositorName() {
   return "Wayland (" + std::string(name != nullptr && *name != '\0' ? name : "wayland-0") + ")";
 }
 
-bool ConnectNow() {
+bool ConnectNow(long long deadline) {
   if (wl.display != nullptr && ConnectionLost()) unusable = CompositorName() + " went away";
   if (wl.display != nullptr) return !ConnectionLost();
+  if (silent) {
+    unusable = CompositorName() + " did not answer in " + std::to_string(AnswerTimeoutMs / 1000) + " seconds";
+    return false;
+  }
   // libwayland says on standard error why it cannot connect; the clock
   // prints nothing.
   wl_log_set_handler_client(Ignore);
@@ -104,8 +158,13 @@ bool ConnectNow() {
   wl.registry = wl_display_get_registry(wl.display);
   wl_registry_add_listener(wl.registry, &registryListener, nullptr);
   // The globals, then what each output and the seat say of themselves.
-  const bool answered = wl_display_roundtrip(wl.display) >= 0 && wl_display_roundtrip(wl.display) >= 0;
-  if (answered) unusable = Lacking();
+  const bool answered = RoundTrip(deadline) && RoundTrip(deadline);
+  if (answered) {
+    unusable = Lacking();
+  } else if (!ConnectionLost()) {
+    silent = true;
+    unusable = CompositorName() + " did not answer in " + std::to_string(AnswerTimeoutMs / 1000) + " seconds";
+  }
   const bool usable = unusable.empty();
   if (!usable) Disconnect();
   return usable;

@@ -22,8 +22,12 @@ struct zwp_idle_inhibit_manager_v1;
 
 namespace wayland {
 
-// A compositor that has not answered by then never will.
-constexpr int ConnectTimeoutMs = 10000;
+// A compositor that has not answered by then never will: the connection
+// and the opening of the window give up, and say so.
+constexpr int AnswerTimeoutMs = 10000;
+// What cannot be given up from inside (a connect() to a compositor whose
+// backlog is full) the connect watchdog ends, a little later.
+constexpr int ConnectTimeoutMs = AnswerTimeoutMs + 2000;
 
 struct Connection {
   wl_display* display = nullptr;
@@ -43,11 +47,22 @@ struct Connection {
 const Connection& Globals();
 
 // Connects to the compositor WAYLAND_DISPLAY names (or wayland-0), unless
-// connected already, and binds its globals: true when it answers and has
-// what the host needs. Else the connection is closed again and Unusable()
-// says why. Waits as long as the compositor takes: the caller arms the
-// connect watchdog.
-bool ConnectNow();
+// connected already, and binds its globals: true when it answers by
+// `deadline` (MonotonicMs) and has what the host needs. Else the
+// connection is closed again and Unusable() says why. A compositor that
+// accepted the connection and did not answer is not asked again
+// (Silent()). The caller arms the connect watchdog.
+bool ConnectNow(long long deadline);
+// Whether a compositor accepted the connection and then did not answer
+// within AnswerTimeoutMs.
+bool Silent();
+
+// Reads and handles what the compositor sent, waiting for it until
+// `deadline` (MonotonicMs): 1 when something was read, 0 when nothing came
+// in time, -1 when the connection broke.
+int DispatchUntil(long long deadline);
+// The monotonic clock, in milliseconds.
+long long MonotonicMs();
 // Closes the connection, letting go of every global first.
 void Disconnect();
 

@@ -5,23 +5,16 @@
 
 #include <algorithm>  // std::min
 #include <cerrno>     // EAGAIN
-#include <ctime>      // clock_gettime
 
 #include "platform/host/stop_signals.h"         // the pipe a stop signal wakes
 #include "platform/wayland/wayland_present.h"   // Present
-#include "platform/wayland/wayland_registry.h"  // the connection
+#include "platform/wayland/wayland_registry.h"  // the connection, MonotonicMs
 #include "platform/wayland/wayland_window.h"    // the surface, the clock's offset
 
 namespace wayland {
 namespace {
 
 bool inputArrived = false;  // a key or Ctrl since the wait began
-
-long long MonotonicMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
-}
 
 void EndIfSignalled() {
   const int signal = PendingStopSignal();

@@ -9,7 +9,7 @@
 #include <xdg-decoration-unstable-v1-client-protocol.h>  // the compositor's decorations
 #include <xdg-shell-client-protocol.h>                   // xdg_toplevel
 
-#include <algorithm>  // std::clamp, std::copy, std::max
+#include <algorithm>  // std::clamp, std::copy, std::max, std::min
 #include <iterator>   // std::size
 
 #include "platform/host/services_host.h"        // PushKeystroke
@@ -261,7 +261,7 @@ int WholeScale() {
   return scale;
 }
 
-bool OpenWindow(int pictureWidth, int pictureHeight) {
+bool OpenWindow(int pictureWidth, int pictureHeight, long long deadline) {
   const Connection& wl = Globals();
   win.pictureWidth = pictureWidth;
   win.pictureHeight = pictureHeight;
@@ -284,11 +284,13 @@ bool OpenWindow(int pictureWidth, int pictureHeight) {
 
   // The first configure says the size; the first picture follows at once.
   while (!win.configured) {
-    const int done =
-        win.decor != nullptr ? libdecor_dispatch(win.decor, -1) : wl_display_dispatch(wl.display);
-    if (done < 0 || ConnectionLost()) {
+    const long long left = deadline - MonotonicMs();
+    const int done = left <= 0 ? 0
+                     : win.decor != nullptr
+                         ? libdecor_dispatch(win.decor, static_cast<int>(std::min(left, 60000LL)))
+                         : DispatchUntil(deadline);
+    if (done < 0 || ConnectionLost() || (done == 0 && MonotonicMs() >= deadline)) {
       // A protocol error is the compositor's refusal, any other its end.
-      // (One that stops answering is the watchdog's: exit 1, unsaid.)
       const int error = wl_display_get_error(wl.display);
       Unusable() = CompositorName() + (error == EPROTO ? " refused the window"
                                        : error != 0    ? " went away as the window opened"

@@ -70,10 +70,11 @@ wl_surface* Surface();
 void SetWindowOptions(const host::DisplayOptions& options, long long clockOffsetSeconds);
 
 // Makes the surface and its role for a picture of pictureWidth x
-// pictureHeight and waits for the compositor's first configure: false when
-// it refuses the window or goes (Unusable() says so), or when the size asked
-// for does not fit its room (RefusedInFrame()).
-bool OpenWindow(int pictureWidth, int pictureHeight);
+// pictureHeight and waits for the compositor's first configure until
+// `deadline` (MonotonicMs): false when it refuses the window, goes or does
+// not answer in time (Unusable() says so), or when the size asked for does
+// not fit its room (RefusedInFrame()).
+bool OpenWindow(int pictureWidth, int pictureHeight, long long deadline);
 // Lets go of the surface and everything made for it; keeps the options.
 void DestroyWindow();
 
