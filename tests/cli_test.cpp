@@ -292,8 +292,9 @@ TEST_F(CliTest, BadUsageNamesTheProblemOnOneLineAndExits2) {
   }
 }
 
-// A value left out and an option given twice are said in the program's
-// words, whole, never in the option library's ("required", "At Most").
+// A value left out and an option given twice (a flag too) are said in the
+// program's words, whole, never in the option library's ("required", "At
+// Most").
 TEST_F(CliTest, AValueLeftOutOrGivenTwiceIsSaidInTheProgramsWords) {
   const std::string shot = Path("shot.png");
   struct Case {
@@ -312,6 +313,10 @@ TEST_F(CliTest, AValueLeftOutOrGivenTwiceIsSaidInTheProgramsWords) {
       {{"--theme", "red", "--window", "--theme=blue", "--theme", "grey"},
        "--theme is given more than once; give it once"},
       {{"-window-id", "5", "--window-id", "6"}, "--window-id is given more than once; give it once"},
+      // Flags keep the same rule as options with values.
+      {{"--window", "--window"}, "--window is given more than once; give it once"},
+      {{"-root", "--fill", "--root"}, "--root is given more than once; give it once"},
+      {{"--list-displays", "--list-displays"}, "--list-displays is given more than once; give it once"},
       // The first problem is the one said.
       {{"--at", "2025-06-21 10:08:20", "--at", "x", "--scale"}, "--at is given more than once; give it once"},
   };

@@ -83,16 +83,28 @@ std::string FlagGivenValue(const CLI::App& app, const std::vector<const char*>& 
 
 // An option whose value is left out, or one given twice, said in the
 // program's words: CLI11 would say "1 required N missing" and "At Most 1
-// required but received 2". "" when there is none.
+// required but received 2". One rule for every option, flags too: each is
+// given once (--help and --version print and end, whatever follows). ""
+// when there is none.
 std::string ValueLeftOutOrRepeated(const CLI::App& app, const std::vector<const char*>& words) {
   std::vector<const CLI::Option*> seen;
+  const auto repeated = [&seen](const CLI::Option* option) {
+    if (std::find(seen.begin(), seen.end(), option) != seen.end()) return true;
+    seen.push_back(option);
+    return false;
+  };
   for (size_t i = 1; i < words.size(); ++i) {
     const std::string_view word = words[i];
     if (word == "--") break;
     const size_t equals = word.find('=');
     const CLI::Option* option = LongOption(app, word.substr(0, equals));
-    if (!TakesValue(option)) continue;
+    if (option == nullptr) continue;
     const std::string name(word.substr(0, equals));
+    if (!TakesValue(option)) {
+      if (name == "--help" || name == "--version") continue;
+      if (repeated(option)) return name + " is given more than once; give it once";
+      continue;
+    }
     const bool joined = equals != std::string_view::npos;
     // CLI11 takes the next word as the value whatever it is; only the end
     // of the line, or nothing after "=", leaves it out.
@@ -104,9 +116,7 @@ std::string ValueLeftOutOrRepeated(const CLI::App& app, const std::vector<const 
       problem += option->get_type_name();
       return problem;
     }
-    if (std::find(seen.begin(), seen.end(), option) != seen.end())
-      return name + " is given more than once; give it once";
-    seen.push_back(option);
+    if (repeated(option)) return name + " is given more than once; give it once";
     if (!joined) ++i;
   }
   return "";

@@ -9,8 +9,11 @@
 #   second   --display 1 fills the right monitor at scale 2, the left untouched
 #   window   --window --display 1 opens the window inside the right monitor
 #   no_such  --display 2, -1 or x: bad usage, exit 2, nothing opened
+#   screen_changes  under openbox, the full-screen clock follows the screen:
+#            its monitor at 800 x 600 and at 1920 x 1080, a monitor switched
+#            on to its left, its monitor switched off (to the primary)
 # Exit 0: passed, 1: failed, 77: skipped (not root, no Xorg, dummy driver,
-# xrandr, xdotool, xwd or convert).
+# xrandr, xdotool, xwd, convert, or for screen_changes openbox or xwininfo).
 set -u
 name=$1 clock=$2 check=$3 probe=$4
 
@@ -84,6 +87,38 @@ case "$name" in
       fi
     done
     xdotool search --class deskclock >/dev/null 2>&1 && fail "a window was opened"
+    ;;
+
+  screen_changes)
+    need openbox
+    need xwininfo
+    start_xorg
+    xrandr --output DUMMY1 --off || fail "xrandr could not switch DUMMY1 off"
+    if ! xrandr --newmode 1920x1080_60 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync ||
+      ! xrandr --addmode DUMMY0 1920x1080_60; then
+      fail "no 1920 x 1080 mode"
+    fi
+    start_openbox
+    snapshots_from "$at"
+    start_clock --at "$at"
+    expect_fitted 0 0 1024 768
+    id=$(clock_window) || fail "no clock window"
+    # Each row: what xrandr changes, then where the clock's monitor lies.
+    while IFS='|' read -r change bounds; do
+      read -r -a words <<<"$change"
+      xrandr "${words[@]}" || fail "xrandr $change"
+      IFS='x+' read -r w h mx my <<<"$bounds"
+      expect_fitted "$mx" "$my" "$w" "$h"
+      got=$(xwininfo -id "$id" | sed -n 's/.*Absolute upper-left X: *//p; s/.*Absolute upper-left Y: *//p;
+        s/^ *Width: *//p; s/^ *Height: *//p' | tr '\n' ' ')
+      [ "$got" = "$mx $my $w $h " ] || fail "after xrandr $change the window lies at $got, not $bounds"
+    done <<'ROWS'
+--output DUMMY0 --mode 800x600|800x600+0+0
+--output DUMMY0 --mode 1920x1080_60|1920x1080+0+0
+--output DUMMY1 --mode 1280x1024_60 --left-of DUMMY0|1920x1080+1280+0
+--output DUMMY0 --off|1280x1024+0+0
+ROWS
+    end_clock
     ;;
 
   *) fail "no such case: $name" ;;

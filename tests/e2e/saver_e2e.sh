@@ -7,6 +7,9 @@
 #                 preview pane among them), the window destroyed
 #   preview       the settings program's preview: -root --window-id W draws
 #                 in W
+#   pane_changes  a preview pane shrunk, and the settings window around it
+#                 moved half off the screen: each sends ConfigureNotify and
+#                 no Expose, and the whole picture is painted again
 #   sigterm       SIGTERM ends the clock at once, of that signal; the window
 #                 stays as it was
 #   root          -root draws on the root window, or in XSCREENSAVER_WINDOW
@@ -167,6 +170,22 @@ case "$name" in
     [ "$(cat "$work/rc")" = 0 ] || fail "the clock ended with code $(cat "$work/rc") when its window went"
     [ -s "$work/err" ] && fail "the clock said something when its window went"
     echo "the window destroyed: the clock ended silently with 0"
+    ;;
+
+  pane_changes)
+    "$probe" make-pane 0 0 800 600 >"$work/pane" &
+    holder=$!
+    disown "$holder"
+    pids+=("$holder")
+    await_file "$work/pane" "$holder" || fail "no pane to give the clock"
+    read -r pane settings <"$work/pane"
+    start_clock --window-id "$pane" --at "$at"
+    expect_shows "an 800 x 600 pane" 10 "0,0,800,600"
+    "$probe" resize "$pane" 400 300
+    expect_shows "the pane shrunk to 400 x 300" 2 "0,0,400,300"
+    # The pane's part left on the screen takes the picture.
+    "$probe" move "$settings" -200 0
+    expect_shows "the settings window moved 200 pixels off the screen" 2 "0,0,200,300"
     ;;
 
   preview)

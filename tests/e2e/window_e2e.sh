@@ -39,6 +39,18 @@ case "$name" in
     expect_quiet
     ;;
 
+  typed_symbol)
+    # A symbol the keymap lacks, typed by a program that binds it to a
+    # spare key code for the moment (as xdotool and auto-typers do): the
+    # clock reads the changed map, and the key is a keystroke.
+    start_x
+    start_drawn
+    t0=$(now_ms)
+    LC_ALL=C.UTF-8 xdotool type 'é'
+    expect_end 0 1500 "$t0" "xdotool type 'é'"
+    expect_quiet
+    ;;
+
   ctrl_alone)
     start_x
     start_drawn
@@ -63,6 +75,20 @@ case "$name" in
     "$probe" close || fail "no window to close"
     expect_end 0 1500 "$t0" "closing the window"
     expect_quiet
+    ;;
+
+  destroyed)
+    # Another program destroys the clock's window: one line of the clock's
+    # own says so, not Xlib's report of the error, and the run fails.
+    start_x
+    start_drawn
+    window=$("$probe" wait-drawn 1000)
+    t0=$(now_ms)
+    "$probe" destroy "$window"
+    expect_end 1 1500 "$t0" "the window destroyed"
+    [ -s "$work/out" ] && fail "deskclock printed: $(head -c 300 "$work/out")"
+    [ "$(cat "$work/err")" = "deskclock: its window was destroyed by another program" ] ||
+      fail "the window destroyed, deskclock said: $(head -c 400 "$work/err")"
     ;;
 
   signals)

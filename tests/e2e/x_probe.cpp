@@ -16,7 +16,13 @@
 //                          wall clock's whole second
 //   make-window X Y W H    map a plain window, as a screen saver does, print
 //                          its id and keep it until killed
+//   make-pane X Y W H      map a settings window at X Y with a pane of W x H
+//                          in its corner, as a saver's settings show a
+//                          preview: resizes keep the pane's pixels (no
+//                          exposure), print the pane's id and the
+//                          window's, and keep them until killed
 //   resize ID W H          resize that window
+//   move ID X Y            move that window
 //   destroy ID             destroy it
 //   masks ID               print the events other clients ask of it (hex)
 //   end PID SIGNAL MS      send process PID the signal (a number) and print
@@ -331,6 +337,30 @@ int MakeWindow(int x, int y, int width, int height) {
   for (;;) pause();
 }
 
+// The pane keeps its pixels where a resize leaves them (NorthWest bit
+// gravity, no background to clear to): a shrink, or a move of the window
+// around it, sends ConfigureNotify and no Expose, as toolkits' panes do.
+int MakePane(int x, int y, int width, int height) {
+  const Window parent = MapWindow(x, y, width + 100, height + 100, true);
+  XSetWindowAttributes a{};
+  a.bit_gravity = NorthWestGravity;
+  a.background_pixmap = None;
+  const Window pane = XCreateWindow(display, parent, 0, 0, width, height, 0, CopyFromParent, InputOutput,
+                                    CopyFromParent, CWBitGravity | CWBackPixmap, &a);
+  XMapWindow(display, pane);
+  XSelectInput(display, parent, NoEventMask);
+  XSync(display, False);
+  std::printf("0x%lx 0x%lx\n", pane, parent);
+  std::fflush(stdout);
+  for (;;) pause();
+}
+
+int Move(Window w, int x, int y) {
+  XMoveWindow(display, w, x, y);
+  XSync(display, False);
+  return 0;
+}
+
 Window IdArg(const char* text) { return static_cast<Window>(std::strtoul(text, nullptr, 0)); }
 
 int Resize(Window w, int width, int height) {
@@ -424,6 +454,10 @@ int main(int argc, char** argv) {
     rc = Latency(arg(2));
   else if (command == "make-window" && argc == 6)
     rc = MakeWindow(arg(2), arg(3), arg(4), arg(5));
+  else if (command == "make-pane" && argc == 6)
+    rc = MakePane(arg(2), arg(3), arg(4), arg(5));
+  else if (command == "move" && argc == 5)
+    rc = Move(IdArg(argv[2]), arg(3), arg(4));
   else if (command == "resize" && argc == 5)
     rc = Resize(IdArg(argv[2]), arg(3), arg(4));
   else if (command == "destroy" && argc == 3)

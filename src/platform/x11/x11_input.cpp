@@ -110,33 +110,12 @@ void StartKeyboard() {
   x.xkbEvent = -1;
   if (XkbQueryExtension(x.display, &opcode, &event, &error, &major, &minor) == 0) return;
   x.xkbEvent = event;
-  // A program that binds a symbol to a spare key code for a moment (as
-  // xdotool and auto-typers do) changes the map just before it presses the
-  // key: the map is read again at each change, so the key has its symbol.
-  XkbSelectEvents(x.display, XkbUseCoreKbd, XkbNewKeyboardNotifyMask | XkbMapNotifyMask,
-                  XkbNewKeyboardNotifyMask | XkbMapNotifyMask);
   // A key held repeats as presses alone, not as releases and presses: Ctrl
   // held stays held.
   XkbSetDetectableAutoRepeat(x.display, True, nullptr);
 }
 
 bool HandleEvent(XEvent& e) {
-  if (x.xkbEvent >= 0 && e.type == x.xkbEvent) {
-    auto& xkb = reinterpret_cast<XkbEvent&>(e);
-    if (xkb.any.xkb_type == XkbMapNotify) XkbRefreshKeyboardMapping(&xkb.map);
-    if (xkb.any.xkb_type == XkbNewKeyboardNotify) {
-      XkbMapNotifyEvent all{};
-      all.type = e.type;
-      all.display = x.display;
-      all.xkb_type = XkbMapNotify;
-      all.device = xkb.any.device;
-      all.changed = XkbAllClientInfoMask;
-      all.first_key_sym = static_cast<KeyCode>(xkb.new_kbd.min_key_code);
-      all.num_key_syms = xkb.new_kbd.max_key_code - xkb.new_kbd.min_key_code + 1;
-      XkbRefreshKeyboardMapping(&all);
-    }
-    return false;
-  }
   if (x.randrEvent >= 0 && e.type == x.randrEvent + RRScreenChangeNotify) {
     FollowScreenChange(e);
     if (x.options.givenWindow) x.pending.whole = true;
@@ -186,8 +165,10 @@ bool HandleEvent(XEvent& e) {
       if (e.xdestroywindow.window == x.window) EndWithWindowDestroyed();
       return false;
     case MappingNotify:
-      // Without XKB, the core protocol's map is read again.
-      if (x.xkbEvent < 0) XRefreshKeyboardMapping(&e.xmapping);
+      // A program that binds a symbol to a spare key code for a moment (as
+      // xdotool and auto-typers do) changes the map just before it presses
+      // the key: Xlib reads the map again, and the key has its symbol.
+      XRefreshKeyboardMapping(&e.xmapping);
       return false;
     default: return false;
   }
