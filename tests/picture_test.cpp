@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -266,6 +267,49 @@ TEST_F(ScaleDownTest, AColourAloneComesBackExactly) {
     PaintWholeTarget(t565, screen.data(), W, H, values, 0);
     EXPECT_EQ(pixels[15 * 40 + 20], v) << std::hex << v;
   }
+}
+
+// An unmixed colour is one pixel value whether the picture is shown at a
+// whole scale, scaled down or filled between scales, on channels of every
+// depth the clock takes (10 bits: a 30-bit X display), and a target with
+// alpha gets it opaque in the pixels it mixes too. Shifting a 10-bit white
+// to 0x3FC where mixing packs it as 0x3FB would show the dial's white two
+// ways at once.
+TEST_F(ScaleDownTest, AnUnmixedColourIsOneValueAtEveryScaleAndOpaque) {
+  struct Case {
+    const char* name;
+    ChannelMasks masks;
+  };
+  const Case cases[] = {
+      {"8 bits", {0xFF0000, 0x00FF00, 0x0000FF}},
+      {"8 bits with alpha", {0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000}},
+      {"10 bits (x2r10g10b10)", {0x3FF00000, 0x000FFC00, 0x000003FF}},
+      {"10 bits with alpha", {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}},
+      {"10 bits, blue first", {0x000003FF, 0x000FFC00, 0x3FF00000}},
+      {"5-6-5 in 32 bits", {0xF800, 0x07E0, 0x001F}},
+  };
+  const Rgb6 colours[] = {{63, 63, 63}, {0, 0, 0}, {42, 21, 0}, {21, 63, 63}, {1, 2, 3}, {33, 62, 17}};
+  for (const Case& c : cases) {
+    for (const Rgb6 colour : colours) {
+      SCOPED_TRACE(testing::Message() << c.name << " colour " << int{colour.red} << "," << int{colour.green}
+                                      << "," << int{colour.blue});
+      const uint32_t value = PixelValueOf(colour, c.masks);
+      for (uint32_t& v : values) v = value;
+      for (const auto& [width, height, fit] :
+           {std::tuple{640, 480, PictureFit::WholeScale}, std::tuple{320, 240, PictureFit::WholeScale},
+            std::tuple{437, 291, PictureFit::WholeScale}, std::tuple{1001, 751, PictureFit::Fill}}) {
+        PixelTarget t = Target(width, height);
+        t.redMask = c.masks.red;
+        t.greenMask = c.masks.green;
+        t.blueMask = c.masks.blue;
+        t.alphaMask = c.masks.alpha;
+        const Placement at = PaintWholeTarget(t, screen.data(), W, H, values, c.masks.alpha, fit);
+        EXPECT_EQ(At(t, at.left + 5, at.top + 5), value) << width << " x " << height;
+      }
+    }
+  }
+  // White on 10 bits is all ones.
+  EXPECT_EQ(PixelValueOf({63, 63, 63}, {0x3FF00000, 0x000FFC00, 0x000003FF}), 0x3FFFFFFFu);
 }
 
 TEST_F(ScaleDownTest, OnePixelLinesAndTextStayVisible) {

@@ -132,9 +132,10 @@ TEST(SdlColourTest, EveryColourShowsAtFiveBitsAChannelOrMore) {
     bool shows;
   };
   const Case cases[] = {
-      {SDL_PIXELFORMAT_RGB888, true},   {SDL_PIXELFORMAT_ARGB8888, true}, {SDL_PIXELFORMAT_BGR888, true},
-      {SDL_PIXELFORMAT_RGB565, true},   {SDL_PIXELFORMAT_RGB555, true},   {SDL_PIXELFORMAT_RGB24, true},
-      {SDL_PIXELFORMAT_RGB444, false},  {SDL_PIXELFORMAT_RGB332, false},  {SDL_PIXELFORMAT_INDEX8, false},
+      {SDL_PIXELFORMAT_RGB888, true},      {SDL_PIXELFORMAT_ARGB8888, true}, {SDL_PIXELFORMAT_BGR888, true},
+      {SDL_PIXELFORMAT_RGB565, true},      {SDL_PIXELFORMAT_RGB555, true},   {SDL_PIXELFORMAT_RGB24, true},
+      {SDL_PIXELFORMAT_ARGB2101010, true},  // a 30-bit X display's: SDL's Rloss wraps there
+      {SDL_PIXELFORMAT_RGB444, false},     {SDL_PIXELFORMAT_RGB332, false},  {SDL_PIXELFORMAT_INDEX8, false},
       {SDL_PIXELFORMAT_UNKNOWN, false},
   };
   for (const Case& c : cases)
@@ -192,13 +193,17 @@ TEST(SdlGivenWindowTest, OnePictureAMonitorAndMirrorsAddNone) {
   }
 }
 
-// A window surface painter whose lock is refused while `refuse` is set.
+// A window surface painter whose lock is refused while `refuse` is set, and
+// whose updates of the window fail while `failUpdates` is.
 class RefusingPainter final : public sdl::SurfacePainter {
  public:
-  bool refuse = false;
+  bool refuse = false, failUpdates = false;
 
  protected:
   bool Lock(SDL_Surface* surface) override { return !refuse && SurfacePainter::Lock(surface); }
+  bool Update(const SDL_Rect rects[], int count, bool whole) override {
+    return !failUpdates && SurfacePainter::Update(rects, count, whole);
+  }
 };
 
 // A window surface painter that paints whole pictures in bands of 7 rows,
@@ -295,6 +300,16 @@ TEST_F(SdlWindowTest, ThePaintersShowTheScreenThroughDamagePaletteAndARefusedLoc
       Bar(20, 400, 30, 410);  // more damage elsewhere
       sdl::win.painter->Show();
       EXPECT_TRUE(SurfaceShowsTheScreen()) << "after a refused lock";
+
+      // An update SDL fails has shown nothing: the damage stays, to be sent
+      // again, and goes once an update has sent it.
+      Bar(200, 20, 230, 40);
+      refusing->failUpdates = true;
+      sdl::win.painter->Show();
+      EXPECT_GT(sdl::win.pending.area.width, 0) << "damage forgotten after a failed update";
+      refusing->failUpdates = false;
+      sdl::win.painter->Show();
+      EXPECT_EQ(sdl::win.pending.area.width, 0) << "damage kept after it was sent";
     }
   }
 }

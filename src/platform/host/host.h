@@ -156,3 +156,8 @@ class LiveHost {
 };
 
 }  // namespace host
+
+// The rules every host keeps, as code: placement, window sizing, colours,
+// one close, the wait, the stop signals, the connect watchdog.
+#include "platform/host/keys.h"   // IWYU pragma: export
+#include "platform/host/rules.h"  // IWYU pragma: export

@@ -34,6 +34,31 @@ StoredValue Store(uint32_t value, int bytesPerPixel) {
   return s;
 }
 
+// The value a pixel holds, as Store put it there.
+uint32_t Load(const uint8_t* in, int bytesPerPixel) {
+  switch (bytesPerPixel) {
+    case 1: return in[0];
+    case 2: {
+      uint16_t v = 0;
+      std::memcpy(&v, in, 2);
+      return v;
+    }
+    case 3: {
+      uint32_t value = 0;
+      for (int i = 0; i < 3; ++i) {
+        const int shift = std::endian::native == std::endian::little ? 8 * i : 8 * (2 - i);
+        value |= uint32_t{in[i]} << shift;
+      }
+      return value;
+    }
+    default: {
+      uint32_t v = 0;
+      std::memcpy(&v, in, 4);
+      return v;
+    }
+  }
+}
+
 // `count` pixels of one target row into `out`, from pixel `sx` of the
 // screen row `source`, entered at `phase` of its `scale` copies; `stored`
 // holds each colour's pixel value.
@@ -295,6 +320,17 @@ void PaintSharp(const PixelTarget& target, const Placement& at, const uint8_t* s
   }
 }
 
+// Mixed pixels are packed from their colour channels alone: alpha set
+// after them, opaque.
+void Opaque(const PixelTarget& target, const PixelRect& rect) {
+  for (int y = rect.y; y < rect.y + rect.height; ++y) {
+    uint8_t* out = target.pixels + static_cast<ptrdiff_t>(y) * target.pitch +
+                   static_cast<ptrdiff_t>(rect.x) * target.bytesPerPixel;
+    for (int x = 0; x < rect.width; ++x, out += target.bytesPerPixel)
+      StoreAt(out, target.bytesPerPixel, Load(out, target.bytesPerPixel) | target.alphaMask);
+  }
+}
+
 PixelRect PaintScaled(const PixelTarget& target, const Placement& at, const uint8_t* screen, int screenWidth,
                       int screenHeight, long long ax1, long long ay1, long long ax2, long long ay2,
                       const uint32_t values[16]) {
@@ -325,6 +361,7 @@ PixelRect PaintScaled(const PixelTarget& target, const Placement& at, const uint
     MixScaledDown<uint32_t>(target, at, screen, sw, sh, rect, linear, channels);
   else
     MixScaledDown<uint64_t>(target, at, screen, sw, sh, rect, linear, channels);
+  if (target.alphaMask != 0) Opaque(target, rect);
   return rect;
 }
 
@@ -487,12 +524,17 @@ Placement PaintWholeTarget(const PixelTarget& target, const uint8_t* screen, int
 }
 
 uint32_t PixelValueOf(Rgb6 colour, const ChannelMasks& masks) {
+  // Up to 8 bits the intensity's top bits, as SDL_MapRGB and X map them;
+  // mixing unpacks and packs those back to the same value. Above, the
+  // intensity scaled to the channel's range as a mixed pixel is packed, so
+  // that full white is all ones and an unmixed colour the same value at
+  // any scale: shifted, it would come back from a mixing one step lower.
   auto place = [](uint8_t sixBit, uint32_t mask) -> uint32_t {
     if (mask == 0) return 0;
-    const int shift = std::countr_zero(mask);
-    const int bits = std::popcount(mask >> shift);
+    const Channel c = ChannelOf(mask);
+    const int bits = std::popcount(c.max);
     const uint32_t v = Intensity8(sixBit);
-    return (bits >= 8 ? v << (bits - 8) : v >> (8 - bits)) << shift;
+    return bits > 8 ? Pack(static_cast<uint8_t>(v), c) : (v >> (8 - bits)) << c.shift;
   };
   return place(colour.red, masks.red) | place(colour.green, masks.green) | place(colour.blue, masks.blue) |
          masks.alpha;

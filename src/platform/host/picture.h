@@ -77,11 +77,13 @@ Placement PlacePicture(PictureFit fit, int targetWidth, int targetHeight, int pi
 // machine's byte order. The masks say where red, green and blue lie in a
 // value; a scaled-down picture mixes colours through them. With no masks (a
 // target of palette indices) a scaled-down pixel takes the colour that
-// covers most of it instead.
+// covers most of it instead. A mixed pixel has every bit of `alphaMask`
+// set, opaque as the colours' own values are (PixelValueOf): a canvas or a
+// compositor would show a pixel of alpha 0 as a hole.
 struct PixelTarget {
   uint8_t* pixels;
   int width, height, pitch, bytesPerPixel;
-  uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+  uint32_t redMask = 0, greenMask = 0, blueMask = 0, alphaMask = 0;
 };
 
 // Paints the part `area` of a screen of colour numbers (screen coordinates)
@@ -105,8 +107,10 @@ Placement PaintWholeTarget(const PixelTarget& target, const uint8_t* screen, int
                            PictureFit fit = PictureFit::WholeScale);
 
 // Where red, green, blue and alpha lie in a pixel value. A colour's value
-// has each 8-bit intensity cut to the bits of its mask, and alpha (if any)
-// opaque, as SDL_MapRGB makes it.
+// has each 8-bit intensity cut to the bits of its mask (as SDL_MapRGB makes
+// it), or on a channel of more than 8 bits scaled to them (white all ones),
+// so that an unmixed colour is the same value at any scale, and alpha (if
+// any) opaque.
 struct ChannelMasks {
   uint32_t red, green, blue, alpha = 0;
 };

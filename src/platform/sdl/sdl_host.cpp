@@ -2,9 +2,8 @@
 
 #include <SDL.h>  // the window closed, the video quit
 
-#include "platform/host/stop_signals.h"  // the signals, the connect watchdog
-#include "platform/sdl/given_window.h"   // a screen saver's window
-#include "platform/sdl/sdl_window.h"     // the host's parts
+#include "platform/sdl/given_window.h"  // a screen saver's window
+#include "platform/sdl/sdl_window.h"    // the host's parts
 
 namespace sdl {
 
@@ -12,20 +11,18 @@ WindowState win;
 
 namespace {
 
-// A display that has not answered by then never will (a stale ssh -X
-// tunnel): the clock ends as it does when there is no display.
-constexpr int ConnectTimeoutMs = 10000;
-
 // InitGraph opens the screen: a window of the clock's own or the one given,
 // within the connect watchdog's time.
 bool OpenScreen(int width, int height) {
   win.scaleRefusedInFrame = -1;
   win.pending = PendingPicture{};
   win.ctrlHeld = false;
-  win.quitSent = false;
-  ArmConnectWatchdog(ConnectTimeoutMs);
-  const bool open = win.options.givenWindow ? OpenGivenScreen(width, height) : OpenOwnWindow(width, height);
-  DisarmConnectWatchdog();
+  win.close.Reset();
+  bool open = false;
+  {
+    const host::ConnectWatchdog watchdog;
+    open = win.options.givenWindow ? OpenGivenScreen(width, height) : OpenOwnWindow(width, height);
+  }
   if (open) StartStopWaker();
   return open;
 }
@@ -46,7 +43,7 @@ void CloseScreen() {
   win.ctrlHeld = false;
   // A signal noted after the run loop's last look (the clock was ending of
   // a key) is not lost: with the screen closed, the clock dies of it.
-  if (const int signal = PendingStopSignal(); signal != 0) DieOfSignal(signal);
+  host::DieOfDeferredSignal();
 }
 
 class SdlDisplay final : public host::Display {

@@ -59,14 +59,6 @@ bool WaylandConnectionLost(SDL_Window* window) {
          wl_display_get_error(info.info.wl.display) != 0;
 }
 
-// A request to close the window, or to quit: one Esc, however many events
-// say it.
-void PushClose() {
-  if (win.quitSent) return;
-  win.quitSent = true;
-  PushKeystroke(27);
-}
-
 // The screen went away under the clock (the compositor is gone): as when
 // the X server goes, the run fails, and there is nothing left to close.
 [[noreturn]] void EndWithScreenGone() { Halt(1); }
@@ -109,24 +101,16 @@ void StartStopWaker() {
   if (stopEventType != static_cast<Uint32>(-1))
     stopWaker = SDL_CreateThread(WakeOnStopSignals, "deskclock-stop", nullptr);
   // Without the thread nothing would wake the wait: the handler ends it.
-  SetStopDeferred(stopWaker != nullptr);
+  if (stopWaker != nullptr) host::DeferStopSignals();
 }
 
+// The screen's Close ends the deferral (host::DieOfDeferredSignal), once
+// the window is gone.
 void StopStopWaker() {
-  SetStopDeferred(false);
   if (stopWaker == nullptr) return;
   ReleaseStopWait();
   SDL_WaitThread(stopWaker, nullptr);
   stopWaker = nullptr;
-}
-
-// A run that a signal stopped ends here: the screen closes, then the
-// program dies of the signal.
-void EndIfSignalled() {
-  const int signal = PendingStopSignal();
-  if (signal == 0) return;
-  CloseGraph();
-  DieOfSignal(signal);
 }
 
 namespace {
@@ -144,13 +128,13 @@ namespace {
 // Handles one event; true when the clock must look at it at once.
 bool HandleEvent(const SDL_Event& e) {
   if (stopEventType != 0 && e.type == stopEventType) {
-    EndIfSignalled();
+    host::EndIfSignalled();
     return true;
   }
   switch (e.type) {
     case SDL_QUIT:
       if (WaylandConnectionLost(win.window)) EndWithScreenGone();
-      PushClose();
+      win.close.Request();
       return true;
     case SDL_SYSWMEVENT:
       if (win.options.givenWindow && GivenWindowGone(&e)) EndWithWindow();
@@ -168,7 +152,7 @@ bool HandleEvent(const SDL_Event& e) {
     }
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: PushClose(); return true;
+        case SDL_WINDOWEVENT_CLOSE: win.close.Request(); return true;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           // Keys released in another window never reach this one: let go of
           // them all, so that Ctrl is not stuck.

@@ -17,14 +17,7 @@ ChannelMasks MasksOf(const SDL_PixelFormat& format) {
 }  // namespace
 
 Placement PlaceIn(const PixelRect& area) {
-  // A window, or a given one, shows the largest scale its size holds (with
-  // --fill, the largest size), or the picture scaled down when even scale 1
-  // does not fit; full screen keeps the scale asked for.
-  const host::DisplayOptions& o = win.options;
-  const bool fixedScale = !o.windowed && !o.givenWindow && o.scale > 0;
-  const PictureFit fit = o.fill ? PictureFit::Fill : PictureFit::WholeScale;
-  return fixedScale ? CentrePicture(area.width, area.height, win.pictureWidth, win.pictureHeight, o.scale)
-                    : PlacePicture(fit, area.width, area.height, win.pictureWidth, win.pictureHeight);
+  return host::PlaceForOptions(area.width, area.height, win.pictureWidth, win.pictureHeight, win.options);
 }
 
 std::unique_ptr<Painter> MemoryPainterFor(SDL_Window* window) {
@@ -68,6 +61,7 @@ void MemoryPainter::Show() {
     End(nullptr, 0, false);
     return;
   }
+  bool sent = true;
 
   const auto targetAt = [&memory](const PixelRect& a) {
     uint8_t* origin = memory.pixels + static_cast<ptrdiff_t>(a.y) * memory.pitch +
@@ -107,10 +101,12 @@ void MemoryPainter::Show() {
     }
     if (band > 0) {
       const SDL_Rect painted{0, top, memory.width, rows};
-      End(&painted, 1, false);
+      sent = End(&painted, 1, false) && sent;
     }
   }
-  if (band == 0) End(rects, rectCount, whole);
+  if (band == 0) sent = End(rects, rectCount, whole);
+  // What did not reach the window stays pending, to be sent next time.
+  if (!sent) return;
   MarkShown(win.pending, values);
 }
 
@@ -136,13 +132,14 @@ bool SurfacePainter::Begin(PixelMemory& memory) {
   return true;
 }
 
-void SurfacePainter::End(const SDL_Rect rects[], int count, bool whole) {
+bool SurfacePainter::End(const SDL_Rect rects[], int count, bool whole) {
   Unlock(surface_);
-  if (whole) {
-    SDL_UpdateWindowSurface(win.window);
-  } else if (count > 0) {
-    SDL_UpdateWindowSurfaceRects(win.window, rects, count);
-  }
+  return Update(rects, count, whole);
+}
+
+bool SurfacePainter::Update(const SDL_Rect rects[], int count, bool whole) {
+  if (whole) return SDL_UpdateWindowSurface(win.window) == 0;
+  return count <= 0 || SDL_UpdateWindowSurfaceRects(win.window, rects, count) == 0;
 }
 
 bool XImagePainter::Begin(PixelMemory& memory) { return X11Memory(win.window, memory); }
@@ -153,12 +150,14 @@ int XImagePainter::BandRows(const PixelMemory& memory) const {
   return std::max(1, 128 * 1024 / std::max(memory.pitch, 1));
 }
 
-void XImagePainter::End(const SDL_Rect rects[], int count, bool whole) {
+// X reports a failed request later, as an error that ends the clock.
+bool XImagePainter::End(const SDL_Rect rects[], int count, bool whole) {
   if (whole) {
     PutX11Whole();
   } else if (count > 0) {
     PutX11Rects(rects, count);
   }
+  return true;
 }
 
 // --- Through a renderer -------------------------------------------------------
@@ -243,9 +242,12 @@ void RendererPainter::Show() {
   }
   const SDL_Rect shown{at_.left, at_.top, whole ? win.pictureWidth * at_.scale : textureWidth,
                        whole ? win.pictureHeight * at_.scale : textureHeight};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &shown);
+  // A copy that fails leaves the damage pending, to be painted and shown
+  // next time (SDL_RenderPresent itself says nothing).
+  const bool drawn = SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255) == 0 &&
+                     SDL_RenderClear(renderer_) == 0 &&
+                     SDL_RenderCopy(renderer_, texture_, nullptr, &shown) == 0;
+  if (!drawn) return;
   SDL_RenderPresent(renderer_);
   MarkShown(win.pending, values);
 }

@@ -29,8 +29,9 @@ class MemoryPainter : public Painter {
  protected:
   // The memory, at the window's size now; false leaves everything pending.
   virtual bool Begin(PixelMemory& memory) = 0;
-  // Painting done: sends the rectangles painted, or all of it when `whole`.
-  virtual void End(const SDL_Rect rects[], int count, bool whole) = 0;
+  // Painting done: sends the rectangles painted, or all of it when `whole`;
+  // false when they did not reach the window.
+  virtual bool End(const SDL_Rect rects[], int count, bool whole) = 0;
   // Rows of the memory painted and sent at a time (each band through End)
   // when it is painted whole; 0: all at once.
   virtual int BandRows(const PixelMemory& /*memory*/) const { return 0; }
@@ -51,8 +52,11 @@ class SurfacePainter : public MemoryPainter {
   // Makes the surface's pixels writable; false leaves everything pending.
   virtual bool Lock(SDL_Surface* surface);
   virtual void Unlock(SDL_Surface* surface);
+  // Has SDL show the surface's rectangles, or all of it; false when it
+  // cannot (a window surface SDL lost, a driver's failure).
+  virtual bool Update(const SDL_Rect rects[], int count, bool whole);
   bool Begin(PixelMemory& memory) override;
-  void End(const SDL_Rect rects[], int count, bool whole) override;
+  bool End(const SDL_Rect rects[], int count, bool whole) override;
 
  private:
   SDL_Surface* surface_ = nullptr;  // the one Begin locked
@@ -66,7 +70,7 @@ class SurfacePainter : public MemoryPainter {
 class XImagePainter final : public MemoryPainter {
  protected:
   bool Begin(PixelMemory& memory) override;
-  void End(const SDL_Rect rects[], int count, bool whole) override;
+  bool End(const SDL_Rect rects[], int count, bool whole) override;
   int BandRows(const PixelMemory& memory) const override;
 };
 

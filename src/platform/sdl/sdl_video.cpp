@@ -9,8 +9,7 @@
 #include <cstring>    // strcmp of driver names
 #include <string>     // the user's LC_ALL, kept while SDL opens its input method; what was tried
 
-#include "platform/host/stop_signals.h"  // the connect watchdog
-#include "platform/sdl/sdl_window.h"     // the host's parts
+#include "platform/sdl/sdl_window.h"  // the host's parts
 
 namespace sdl {
 namespace {
@@ -19,10 +18,6 @@ namespace {
 // down, but not so small that the dial is lost.
 using host::MinimumWindowHeight;
 using host::MinimumWindowWidth;
-
-// A display that has not answered by then never will (a stale ssh -X
-// tunnel): the clock ends as it does when there is no display.
-constexpr int ConnectTimeoutMs = 10000;
 
 }  // namespace
 
@@ -208,16 +203,15 @@ int MaxScaleOnDisplay(int index, bool windowed) {
 
 }  // namespace
 
-// Whether pixels of `format` show the clock as it is: every colour of every
-// theme distinct. A palette format would need colours of its own (an 8-bit
-// PseudoColor X display gives SDL no format at all), and the themes' shades
-// lie as little as 2 of the VGA's 64 levels apart, which takes five bits a
-// channel to tell apart: at four, the red theme shows ten shades, not 14.
+// Whether pixels of `format` show the clock as it is (host::ShowsEveryColour,
+// by its masks: SDL's Rloss, 8 less the bits, wraps on 10-bit channels). A
+// palette format would need colours of its own (an 8-bit PseudoColor X
+// display gives SDL no format at all).
 bool ShowsEveryColour(uint32_t format) {
   if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(format)) return false;
   SDL_PixelFormat* pixels = SDL_AllocFormat(format);
   if (pixels == nullptr) return false;
-  const bool enough = pixels->Rloss <= 3 && pixels->Gloss <= 3 && pixels->Bloss <= 3;
+  const bool enough = host::ShowsEveryColour({pixels->Rmask, pixels->Gmask, pixels->Bmask});
   SDL_FreeFormat(pixels);
   return enough;
 }
@@ -231,23 +225,10 @@ struct WindowPlace {
   bool fullScreenOnMap = false;  // made hidden, to be shown full screen
 };
 
-// The window's inside, in device pixels, for a usable area of that many:
-// the size --geometry gives, else the size at the scale asked for, else the
-// largest whole scale the area holds (with --fill, the largest size of the
-// picture's shape); where not even scale 1 fits, the largest size of its
-// shape, the picture scaled down in it. Never below the least a window is.
-void WindowSize(int areaWidth, int areaHeight, int& width, int& height) {
-  const host::DisplayOptions& o = win.options;
-  const int pw = win.pictureWidth, ph = win.pictureHeight;
-  if (o.width > 0 && o.height > 0) {
-    width = o.width;
-    height = o.height;
-    return;
-  }
-  const int scale = o.scale > 0 ? o.scale : o.fill ? 0 : FitScale(areaWidth, areaHeight, pw, ph);
-  const Placement p = scale >= 1 ? Placement{scale, 0, 0} : FillPicture(areaWidth, areaHeight, pw, ph);
-  width = std::max(p.scale > 0 ? pw * p.scale : p.width, MinimumWindowWidth);
-  height = std::max(p.scale > 0 ? ph * p.scale : p.height, MinimumWindowHeight);
+// The window's inside, in points, for room of that many device pixels
+// (host::SizeWindow).
+host::WindowSize WindowSize(int roomWidth, int roomHeight, int perPoint) {
+  return host::SizeWindow(roomWidth, roomHeight, perPoint, win.pictureWidth, win.pictureHeight, win.options);
 }
 
 // The window for the picture on the display asked for, in points: full
@@ -278,10 +259,10 @@ bool PlaceWindow(WindowPlace& place) {
   }
   int w = 0, h = 0;
   DisplayArea(o.display, true, w, h);
-  if (o.width > w || o.height > h) return false;
-  WindowSize(w, h, place.rect.w, place.rect.h);
-  place.rect.w = (place.rect.w + perPoint - 1) / perPoint;
-  place.rect.h = (place.rect.h + perPoint - 1) / perPoint;
+  const host::WindowSize size = WindowSize(w, h, perPoint);
+  if (size.refusedScale >= 0) return false;
+  place.rect.w = size.width;
+  place.rect.h = size.height;
   place.flags |= SDL_WINDOW_RESIZABLE;
   return true;
 }
@@ -312,26 +293,13 @@ int FitWindowInFrame() {
             roomHeight = (usable.h - top - bottom) * perPoint;
   int w = 0, h = 0;
   SDL_GetWindowSize(win.window, &w, &h);
-  if (o.scale > 0 || o.width > 0) {
-    if (w * perPoint > roomWidth || h * perPoint > roomHeight)
-      return std::max(FitScale(roomWidth, roomHeight, win.pictureWidth, win.pictureHeight), 0);
-  } else {
-    int width = 0, height = 0;
-    WindowSize(roomWidth, roomHeight, width, height);
-    width = (width + perPoint - 1) / perPoint;
-    height = (height + perPoint - 1) / perPoint;
-    if (width != w || height != h) SDL_SetWindowSize(win.window, width, height);
-    w = width;
-    h = height;
-  }
+  const host::WindowSize size = WindowSize(roomWidth, roomHeight, perPoint);
+  if (size.refusedScale >= 0) return size.refusedScale;
+  if (size.width != w || size.height != h) SDL_SetWindowSize(win.window, size.width, size.height);
   // SDL places the window's inside; the frame's corner lies left and above.
-  const int frameWidth = w + left + right, frameHeight = h + top + bottom;
-  int x = usable.x + (usable.w - frameWidth) / 2, y = usable.y + (usable.h - frameHeight) / 2;
-  if (o.placed) {
-    x = o.fromRight ? usable.x + usable.w - o.x - frameWidth : usable.x + o.x;
-    y = o.fromBottom ? usable.y + usable.h - o.y - frameHeight : usable.y + o.y;
-  }
-  SDL_SetWindowPosition(win.window, x + left, y + top);
+  const host::FramePosition at = host::PlaceFrame({usable.x, usable.y, usable.w, usable.h},
+                                                  size.width + left + right, size.height + top + bottom, o);
+  SDL_SetWindowPosition(win.window, at.x + left, at.y + top);
   return -1;
 }
 
@@ -425,20 +393,19 @@ void ToggleFullScreen() {
 
 int LargestScaleOf(bool windowed, int display) {
   SetHints(windowed, false);
-  ArmConnectWatchdog(ConnectTimeoutMs);
+  const host::ConnectWatchdog watchdog;
   int scale = -1;
   if (InitVideo()) {
     scale = MaxScaleOnDisplay(display, windowed);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
-  DisarmConnectWatchdog();
   return scale;
 }
 
 bool ListDisplays(std::vector<host::DisplayInfo>& displays) {
   displays.clear();
   SetHints(false, false);
-  ArmConnectWatchdog(ConnectTimeoutMs);
+  const host::ConnectWatchdog watchdog;
   const bool open = InitVideo();
   const int count = open ? SDL_GetNumVideoDisplays() : 0;
   for (int i = 0; i < count; ++i) {
@@ -448,7 +415,6 @@ bool ListDisplays(std::vector<host::DisplayInfo>& displays) {
     displays.push_back({name != nullptr ? name : "", bounds.x, bounds.y, bounds.w, bounds.h});
   }
   if (open) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  DisarmConnectWatchdog();
   return count > 0;
 }
 

@@ -71,7 +71,7 @@ struct WindowState {
   PendingPicture pending;
 
   bool ctrlHeld = false;
-  bool quitSent = false;  // one keystroke for a close, however many events say it
+  host::CloseOnce close;  // one keystroke for a close, however many events say it
 };
 extern WindowState win;
 
@@ -152,9 +152,6 @@ bool SyncCtrl();
 // The thread that turns a stop signal into an event the wait wakes for.
 void StartStopWaker();
 void StopStopWaker();
-// A run that a signal stopped ends here: the screen closes, then the
-// program dies of the signal.
-void EndIfSignalled();
 
 // --- sdl_wait.cpp --------------------------------------------------------------
 

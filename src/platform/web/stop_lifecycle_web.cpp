@@ -1,0 +1,14 @@
+// A page has no signals to stop it, nor a connection that can hang: the
+// lifecycle of rules.h has nothing to do there.
+#include "platform/host/rules.h"
+
+namespace host {
+
+void DeferStopSignals() {}
+void EndIfSignalled() {}
+void DieOfDeferredSignal() {}
+
+ConnectWatchdog::ConnectWatchdog() = default;
+ConnectWatchdog::~ConnectWatchdog() = default;
+
+}  // namespace host
