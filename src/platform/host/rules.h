@@ -148,7 +148,8 @@ constexpr int ConnectTimeoutMs = 10000;
 class ConnectWatchdog {
  public:
   ConnectWatchdog();
-  ~ConnectWatchdog();
+  // Disarms the watchdog (on a page, where there is none, it does nothing).
+  ~ConnectWatchdog();  // NOLINT(performance-trivially-destructible)
   ConnectWatchdog(const ConnectWatchdog&) = delete;
   ConnectWatchdog& operator=(const ConnectWatchdog&) = delete;
 };

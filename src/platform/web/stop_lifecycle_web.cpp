@@ -8,6 +8,7 @@ void DeferStopSignals() {}
 void EndIfSignalled() {}
 void DieOfDeferredSignal() {}
 
+// Out of line, as the native watchdog's are: one declaration for both.
 ConnectWatchdog::ConnectWatchdog() = default;
 ConnectWatchdog::~ConnectWatchdog() = default;
 
