@@ -58,6 +58,10 @@
 #                    released, not merely destroyed (version 5 seat)
 #   signal_closing   a SIGTERM that comes as the clock closes after a key
 #                    (gdb holds it at CloseGraph) is not lost: it dies of it
+#   auto_typer       under sway (headless), with a keyboard whose keymap has
+#                    only a mute key, wtype types 'é': its own keymap, sent
+#                    mid-session, binds the symbol to a spare keycode, and
+#                    the clock ends with 0 as on any keystroke
 # Exit 0: passed, 1: failed, 77: skipped (no Xvfb, weston, or ImageMagick).
 set -u
 name=$1 clock=$2 check=$3
@@ -556,6 +560,47 @@ case "$name" in
     result=$(grep -E '^exit -?[0-9]+, signal -?[0-9]+$' "$work/gdb")
     [ "$result" = "exit -1, signal 15" ] || fail "SIGTERM while closing: ${result:-no result}, expected signal 15"
     echo "SIGTERM while closing: the clock closed its surface and died of it"
+    ;;
+
+  auto_typer)
+    need sway
+    need wtype
+    export XDG_RUNTIME_DIR=$work/runtime
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    printf 'output HEADLESS-1 resolution 640x480\n' >"$work/sway.config"
+    # sway refuses to run as root: there it runs as nobody, in folders of
+    # this test's, and the clock (root) still reaches its socket.
+    as=()
+    if [ "$(id -u)" = 0 ]; then
+      as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+      chmod 711 "$work"
+      chown nobody "$XDG_RUNTIME_DIR"
+    fi
+    "${as[@]}" env HOME="$work" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WLR_BACKENDS=headless WLR_RENDERER=pixman \
+      WLR_LIBINPUT_NO_DEVICES=1 sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
+    pids+=("$!")
+    socket=
+    for _ in $(seq 400); do
+      socket=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -name 'wayland-*' -type s -printf '%f\n' | head -n 1)
+      [ -n "$socket" ] && break
+      sleep 0.025
+    done
+    [ -n "$socket" ] || fail "sway did not start: $(tail -n 5 "$work/sway.log")"
+    export WAYLAND_DISPLAY=$socket
+    type_keys() { "${as[@]}" env XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="$socket" wtype "$@"; }
+    start_clock WAYLAND_DEBUG=client
+    for _ in $(seq 400); do grep -q 'wl_surface@[0-9]*\.commit()' "$work/err" && break; sleep 0.025; done
+    # The seat's keyboard: a virtual one whose keymap holds one key, mute,
+    # pressed only once the 'é' has been typed.
+    type_keys -s 4000 -k XF86AudioMute &
+    pids+=("$!")
+    for _ in $(seq 400); do grep -q 'wl_keyboard@[0-9]*\.keymap' "$work/err" && break; sleep 0.025; done
+    grep -q 'wl_keyboard@[0-9]*\.keymap' "$work/err" || fail "the clock got no keyboard"
+    since=$(now_ms)
+    type_keys é
+    expect_end 0 1500 "$since" "wtype é"
+    keymaps=$(grep -c 'wl_keyboard@[0-9]*\.keymap' "$work/err")
+    echo "wtype é ended the clock, after $keymaps keymaps"
     ;;
 
   *) fail "no such case: $name" ;;
