@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/formats/atomic_file.h"
+#include "platform/os/atomic_file.h"
 #include "support/temp_folder.h"
 
 // The file replacement itself, apart from any format: what a writer's

@@ -4,8 +4,10 @@
 #
 #   tests/layers.sh [SOURCE_ROOT]
 #
-# Lowest first: common/ and the formats know nothing of the rest; the
-# graphics library reads the formats; the host layer (platform/host/: the
+# Lowest first: common/ knows nothing of the rest; the operating system's
+# seam (platform/os/: one header a concern, an implementation for each
+# system beside it) sees only the calendar; the formats know nothing of the
+# rest but that seam; the graphics library reads the formats; the host layer (platform/host/: the
 # services, the picture, the snapshot clock, the stop signals, the host
 # contract) stands on both; each host (a folder of its own: platform/sdl/,
 # platform/wayland/, platform/web/) stands on the host layer and includes
@@ -19,9 +21,12 @@
 # RandR and the screen saver extension) only in the X11 host and SDL's
 # given_window.cpp and sdl_x11.cpp, libwayland only in sdl_input.cpp and the Wayland host,
 # emscripten's headers only in the web host, libpng only in png_snapshot.cpp
-# and zlib only in the formats, POSIX headers only in
-# the host layer, the hosts and the formats that write files; everything
-# else uses nothing but the C++ library. A header of src/ included in <> is
+# and zlib only in the formats, the system's own headers (POSIX, Linux,
+# Windows) only in the seam's implementations (platform/os/*_posix.cpp,
+# *_win32.cpp) and in the hosts bound to a Unix display system (UNIX_HOSTS);
+# everything else uses nothing but the C++ library, and calls none of the
+# system's functions that the C++ library's headers bring along
+# (SYSTEM_CALLS). A header of src/ included in <> is
 # checked as if in "", and a path with .. in it is refused, so neither is a
 # way around the rules. A file in a folder without a layer fails, so a new
 # folder is given one here. Prints every include that breaks a rule and
@@ -50,14 +55,25 @@ SIDEWAYS=(
 # header.
 CHOOSE_HOST=(src/app/main.cpp src/app/host_choice.cpp src/app/web_main.cpp)
 
-# The host a file of src/ belongs to, or nothing: any folder of platform/
-# but the three shared layers is a host of its own.
+# The hosts that talk to a Unix display system (X11, Wayland, the console's
+# DRM) and may use what it needs of the system: poll, mmap, memfd, ioctl.
+UNIX_HOSTS=(sdl wayland x11 kms)
+
+# Functions of POSIX that <ctime>, <csignal>, <cstdio> or <cstdlib> declare
+# beside the C++ library's own: called above the seam, they would tie that
+# file to POSIX as an include would.
+SYSTEM_CALLS='clock_gettime|nanosleep|usleep|localtime_r|gmtime_r|tzset|sigaction|sigprocmask|pthread_sigmask|timer_create|timer_settime|isatty|fileno|fdopen|open_memstream|fsync|fdatasync|pipe2?|fork|waitpid|poll|signalfd|memfd_create|mmap|ioctl|dup2?|setenv|unsetenv|getpid|readlink|lstat|fchmod|fchown|unlinkat|renameat|openat'
+
+# The host a file of src/ belongs to, in $owner, or nothing: any folder of
+# platform/ but the four shared layers is a host of its own. (A variable,
+# not printed: a subshell for each include is most of the check's time.)
 host_of() {
+  owner=
   case $1 in
-    src/platform/formats/* | src/platform/graph/* | src/platform/host/*) ;;
+    src/platform/os/* | src/platform/formats/* | src/platform/graph/* | src/platform/host/*) ;;
     src/platform/*/*)
-      local rest=${1#src/platform/}
-      echo "${rest%%/*}"
+      owner=${1#src/platform/}
+      owner=${owner%%/*}
       ;;
   esac
 }
@@ -67,30 +83,42 @@ host_of() {
 allowed_project() {
   case $1 in
     src/common/*) echo 'common/*' ;;
-    src/platform/formats/*) echo 'platform/formats/*' ;;
+    src/platform/os/*) echo 'platform/os/* common/calendar.h' ;;
+    src/platform/formats/*) echo 'platform/formats/* platform/os/*' ;;
     src/platform/graph/*) echo 'platform/graph/* platform/formats/*' ;;
     # The calendar knows nothing of the clock: the host's times are its dates.
     src/platform/host/* | src/platform/*/*)
-      echo 'platform/host/* platform/graph/graph.h platform/graph/graph_host.h platform/formats/* common/calendar.h'
+      echo 'platform/host/* platform/graph/graph.h platform/graph/graph_host.h platform/formats/* platform/os/*
+            common/calendar.h'
       ;;
     src/scene/* | src/face/* | src/hands/* | src/themes/*)
       local rest=${1#src/}
       echo "${rest%%/*}/* common/* platform/graph/graph.h platform/host/services.h"
       ;;
     src/app/*) echo 'app/* common/* scene/* face/* hands/* themes/* platform/graph/graph.h
-                     platform/graph/graph_host.h platform/formats/* platform/host/*' ;;
+                     platform/graph/graph_host.h platform/formats/* platform/host/* platform/os/*' ;;
     tools/*) echo 'platform/formats/*' ;;
     *) echo none ;;
   esac
 }
 
+# Whether a file may use the system itself (its headers, its functions):
+# the seam's implementations, and the hosts bound to a Unix display system.
+uses_system() {
+  local file=$1 host
+  [[ $file == src/platform/os/*_posix.cpp || $file == src/platform/os/*_win32.cpp ]] && return 0
+  host_of "$file"
+  host=$owner
+  [[ -n $host && " ${UNIX_HOSTS[*]} " == *" $host "* ]]
+}
+
 # Whether a system header may be included from a file: each window system's
-# and format's library by its own files only; POSIX headers by the host
-# layer, the hosts and the formats that write files; below them the C++
-# library alone.
+# and format's library by its own files only; the system's own headers by
+# the files uses_system names; elsewhere the C++ library alone.
 allowed_system() {
   local file=$1 header=$2 host
-  host=$(host_of "$file")
+  host_of "$file"
+  host=$owner
   case $header in
     SDL*) [[ $host == sdl && $file == *.cpp ]] ;;
     X11/*) [[ $host == x11 || $file == src/platform/sdl/given_window.cpp || $file == src/platform/sdl/sdl_x11.cpp ]] ;;
@@ -100,8 +128,7 @@ allowed_system() {
     png.h) [[ $file == src/platform/formats/png_snapshot.cpp || $file == tools/* ]] ;;
     zlib.h) [[ $file == src/platform/formats/*.cpp || $file == tools/* ]] ;;
     CLI/*) [[ $file == src/app/cli.cpp ]] ;;
-    *.h | */*) [[ $file == src/platform/host/* || -n $host || $file == src/platform/formats/png_snapshot.cpp ||
-      $file == src/platform/formats/atomic_file.cpp || $file == tools/* ]] ;;
+    *.h | */*) uses_system "$file" ;;
     *) true ;;
   esac
 }
@@ -121,9 +148,11 @@ check_project() {
     return
   fi
   # A host's own headers: for its own files, and those that pick the host.
-  target=$(host_of "src/$header")
+  host_of "src/$header"
+  target=$owner
   if [[ -n $target ]]; then
-    host=$(host_of "$file")
+    host_of "$file"
+    host=$owner
     if [[ $target == "$host" || " ${CHOOSE_HOST[*]} " == *" $file "* ]]; then
       return
     elif [[ -n $host ]]; then
@@ -145,6 +174,15 @@ while IFS= read -r file; do
   if [[ $patterns == none ]]; then
     fail "$file" "no layer for this folder: give it one in tests/layers.sh and src/platform/README.md"
     continue
+  fi
+  if ! uses_system "$file"; then
+    calls="(^|[^[:alnum:]_.>])($SYSTEM_CALLS)[[:space:]]*\\("
+    while IFS=: read -r line text; do
+      code=${text%%//*}  # a comment may name them
+      if [[ $code =~ $calls ]]; then
+        fail "$file:$line" "${BASH_REMATCH[2]}() is the system's: call it through platform/os/"
+      fi
+    done < <(grep -nE "$calls" "$file" || true)
   fi
   mapfile -t texts <"$file"
   line=0
@@ -170,7 +208,7 @@ for entry in "${SIDEWAYS[@]}"; do
 done
 
 if ((failures > 0)); then
-  echo "$failures include(s) across layers: see src/platform/README.md for what each layer may use"
+  echo "$failures include(s) or call(s) across layers: see src/platform/README.md for what each layer may use"
   exit 1
 fi
 echo "every include keeps to its layer"

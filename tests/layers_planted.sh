@@ -42,6 +42,17 @@ cases=(
   'src/platform/sdl/sdl_host.h|#include <SDL2/SDL.h>|SDL in the SDL host'"'"'s header'
   'src/platform/web/planted.cpp|#include <wayland-client.h>|libwayland outside its hosts'
   'src/themes/themes.cpp|#include <unistd.h>|POSIX below the host'
+  'src/platform/host/services.cpp|#include <time.h>|POSIX in the host layer'
+  'src/platform/formats/png_snapshot.cpp|#include <unistd.h>|POSIX in the formats'
+  'src/app/cli.cpp|#include <sys/stat.h>|POSIX in app/'
+  'src/platform/web/planted.cpp|#include <unistd.h>|POSIX in a host on no Unix display system'
+  'src/platform/os/clock.h|#include <time.h>|POSIX in a header of the system'"'"'s seam'
+  'src/platform/os/planted.cpp|#include <windows.h>|the system'"'"'s headers in the seam outside an implementation'
+  'src/platform/host/services.cpp|static const bool t = isatty(1);|a POSIX call through a C++ library header'
+  'src/app/options.cpp|void F(tm* t) { ::localtime_r(nullptr, t); }|the same, qualified'
+  'src/platform/graph/draw.cpp|#include "platform/os/clock.h"|the graphics library reaches the system'
+  'src/scene/scene.cpp|#include "platform/os/clock.h"|the clock'"'"'s code reaches the system'
+  'src/platform/os/clock_posix.cpp|#include "platform/host/services.h"|the system'"'"'s seam reaches up'
   'src/gadgets/planted.cpp|// no includes at all|a folder without a layer'
 )
 for entry in "${cases[@]}"; do

@@ -19,6 +19,7 @@
 #include "platform/graph/graph_host.h"      // SetDisplay
 #include "platform/host/services_host.h"    // SetBackend, SystemLocalTime
 #include "platform/host/snapshot_clock.h"   // SnapshotClock
+#include "platform/os/terminal.h"           // StandardOutputIsTerminal, StandardErrorIsTerminal
 #include "themes/themes.h"                  // InstallTheme, ThemeNames
 
 #ifndef DESKCLOCK_VERSION

@@ -2,10 +2,10 @@
 
 #include <algorithm>  // min, max
 
-#include "app/quote.h"                 // Quoted
-#include "common/calendar.h"           // MakeLocalTime
-#include "platform/host/local_zone.h"  // ZoneMomentOf
-#include "themes/themes.h"             // ThemeNamed, ThemeNames
+#include "app/quote.h"               // Quoted
+#include "common/calendar.h"         // MakeLocalTime
+#include "platform/os/local_zone.h"  // ZoneMomentOf
+#include "themes/themes.h"           // ThemeNamed, ThemeNames
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include "platform/formats/png_snapshot.h"
 
-#include <png.h>     // libpng
-#include <unistd.h>  // isatty, STDOUT_FILENO
+#include <png.h>  // libpng
 
 #include <cerrno>   // errno
 #include <csetjmp>  // libpng reports errors by longjmp
 #include <cstdio>   // FILE
 #include <cstring>  // strerror
 
-#include "platform/formats/atomic_file.h"  // ReplaceFile, WriteToMemory, WriteAll
+#include "platform/os/atomic_file.h"  // ReplaceFile, WriteToMemory
+#include "platform/os/terminal.h"     // WriteToStandardOutput
 
 namespace {
 
@@ -140,14 +140,8 @@ bool WritePngToStandardOutput(const IndexedImage& image, std::string& error) {
   }
   std::string bytes;
   if (!WriteToMemory(PngWriter(image), bytes, error)) return false;
-  if (WriteAll(STDOUT_FILENO, bytes)) return true;
-  error = std::strerror(errno);
-  return false;
+  return WriteToStandardOutput(bytes, error);
 }
-
-bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
-
-bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 bool ReadPngSnapshot(const std::string& path, IndexedImage& image, std::string& error) {
   FILE* file = std::fopen(path.c_str(), "rb");

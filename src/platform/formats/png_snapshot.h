@@ -21,7 +21,7 @@ struct IndexedImage {
 };
 
 // Writes the picture to `path` whole or not at all, as ReplaceFile
-// (atomic_file.h) replaces a file: a regular file and nothing else, the old
+// (platform/os/atomic_file.h) replaces a file: a regular file and nothing else, the old
 // file kept on any failure and on a stop signal during the write, and
 // `error` saying why.
 bool WritePngSnapshot(const std::string& path, const IndexedImage& image, std::string& error);
@@ -30,11 +30,6 @@ bool WritePngSnapshot(const std::string& path, const IndexedImage& image, std::s
 // be: there is nothing to replace, so the bytes go as they come; false,
 // with `error`, when they could not all be written.
 bool WritePngToStandardOutput(const IndexedImage& image, std::string& error);
-
-// Whether standard output is a terminal, which a picture has no place on.
-bool StandardOutputIsTerminal();
-// Whether standard error is one: a person reads it, not a script or a saver.
-bool StandardErrorIsTerminal();
 
 // Reads a palette PNG of at most 16 colours back into a picture.
 bool ReadPngSnapshot(const std::string& path, IndexedImage& image, std::string& error);

@@ -54,8 +54,9 @@
 //   whose screen has gone under it (a lost X server or compositor): there
 //   is nothing left to close.
 // - The process's signals (SIGINT, SIGTERM, SIGHUP) are the program's own
-//   (stop_signals.h): a host that waits must wake for them
-//   (PendingStopSignal) and leaves them to end the clock.
+//   (platform/os/stop_signals.h): a host that waits must wake for them
+//   (StopSignalHandle, waited on with its connection by WaitForAny,
+//   platform/os/wait.h) and leaves them to end the clock.
 #pragma once
 
 #include <cstdint>  // window ids

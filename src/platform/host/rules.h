@@ -101,7 +101,7 @@ class Connection {
   // SetCtrlHeld); true when it brought input the clock must see at once.
   virtual bool HandlePending() = 0;
   // Waits on the connection for up to `ms` milliseconds (1 or more), waking
-  // early for a stop signal (StopSignalFd, or WaitForStopSignal's thread),
+  // early for a stop signal (StopSignalHandle, or WaitForStopSignal's thread),
   // and handles what came; true as HandlePending.
   virtual bool WaitUpTo(int ms) = 0;
   // The clocks the wait runs by: the host's time until the time of day may

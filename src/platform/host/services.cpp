@@ -1,13 +1,12 @@
 #include "platform/host/services_host.h"
 
 #include <algorithm>  // std::min, std::max
-#include <cerrno>     // EINTR
 #include <cstdlib>    // std::exit
-#include <ctime>      // clock_gettime, nanosleep
 #include <utility>    // std::move
 
-#include "platform/host/host.h"        // Backend
-#include "platform/host/local_zone.h"  // ZoneFieldsOf
+#include "platform/host/host.h"      // Backend
+#include "platform/os/clock.h"       // WallClockNow, SleepMs
+#include "platform/os/local_zone.h"  // ZoneFieldsOf
 
 namespace {
 
@@ -56,35 +55,19 @@ LocalTime LocalTimeFromEpoch(long long seconds, long nanoseconds) {
   return local;
 }
 
-namespace {
-
-timespec WallClock() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return now;
-}
-
-}  // namespace
-
 LocalTime SystemLocalTime() { return LocalTimeNow(0); }
 
 LocalTime LocalTimeNow(long long clockOffsetSeconds) {
-  const timespec now = WallClock();
-  return LocalTimeFromEpoch(now.tv_sec + clockOffsetSeconds, now.tv_nsec);
+  const WallTime now = WallClockNow();
+  return LocalTimeFromEpoch(now.seconds + clockOffsetSeconds, now.nanoseconds);
 }
 
 int MsUntilTimeOfDayChanges(const LocalTime& last, long long clockOffsetSeconds) {
-  const timespec now = WallClock();
-  const LocalTime t = LocalTimeFromEpoch(now.tv_sec + clockOffsetSeconds, now.tv_nsec);
+  const WallTime now = WallClockNow();
+  const LocalTime t = LocalTimeFromEpoch(now.seconds + clockOffsetSeconds, now.nanoseconds);
   if (!SameTimeOfDay(t, last)) return 0;
-  const long ms = (1000000000L - now.tv_nsec + 999999) / 1000000;
+  const long ms = (1000000000L - now.nanoseconds + 999999) / 1000000;
   return static_cast<int>(std::max(ms, 1L));
-}
-
-void SleepMs(int ms) {
-  if (ms <= 0) return;
-  timespec request{ms / 1000, (ms % 1000) * 1000000L}, left{};
-  while (nanosleep(&request, &left) != 0 && errno == EINTR) request = left;
 }
 
 void GetDate(uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& dayOfWeek) {

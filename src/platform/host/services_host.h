@@ -10,6 +10,7 @@
 
 #include "common/calendar.h"         // LocalTime
 #include "platform/host/services.h"  // the services themselves
+#include "platform/os/clock.h"       // SleepMs, for a backend's own wait
 
 constexpr int CtrlStepMs = 16;
 
@@ -38,8 +39,6 @@ LocalTime LocalTimeNow(long long clockOffsetSeconds);
 // already, else until just past the next whole second of the wall clock.
 // What a backend's PresentAndWait sleeps for, at most.
 int MsUntilTimeOfDayChanges(const LocalTime& last, long long clockOffsetSeconds);
-// Sleeps `ms` milliseconds, through interruptions; 0 or less returns at once.
-void SleepMs(int ms);
 // The moment `seconds` after the epoch and `nanoseconds` into that second,
 // as the local time zone has it now (a zone changed since the last second
 // is read again). Past 65535-12-31 23:59:59, the last moment the services'

@@ -1,7 +1,7 @@
 // The stop signals around an open screen (rules.h), over stop_signals.h.
 #include "platform/graph/graph.h"  // CloseGraph
 #include "platform/host/rules.h"
-#include "platform/host/stop_signals.h"  // deferring, noting and dying of them
+#include "platform/os/stop_signals.h"  // deferring, noting and dying of them
 
 namespace host {
 

@@ -2,10 +2,10 @@
 #include <SDL_syswm.h>       // the Wayland display behind the window
 #include <wayland-client.h>  // wl_display_get_error
 
-#include "platform/host/keys.h"          // which keys end the clock
-#include "platform/host/stop_signals.h"  // the wait woken by a signal
-#include "platform/sdl/given_window.h"   // a screen saver's window going away
-#include "platform/sdl/sdl_window.h"     // the host's parts
+#include "platform/host/keys.h"         // which keys end the clock
+#include "platform/os/stop_signals.h"   // the wait woken by a signal
+#include "platform/sdl/given_window.h"  // a screen saver's window going away
+#include "platform/sdl/sdl_window.h"    // the host's parts
 
 namespace sdl {
 

@@ -2,7 +2,7 @@
 
 #include <wayland-client.h>  // wl_display_flush
 
-#include "platform/host/stop_signals.h"         // deferred stops, the connect watchdog
+#include "platform/os/stop_signals.h"           // deferred stops, the connect watchdog
 #include "platform/wayland/wayland_outputs.h"   // the outputs
 #include "platform/wayland/wayland_present.h"   // the first picture
 #include "platform/wayland/wayland_registry.h"  // the connection

@@ -14,7 +14,6 @@
 #include <cerrno>     // EAGAIN
 #include <cstdarg>    // va_list
 #include <cstdlib>    // getenv
-#include <ctime>      // clock_gettime
 
 #include "platform/host/services_host.h"       // Halt
 #include "platform/wayland/wayland_outputs.h"  // the outputs
@@ -104,12 +103,6 @@ bool RoundTrip(long long deadline) {
 }
 
 }  // namespace
-
-long long MonotonicMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
-}
 
 int DispatchUntil(long long deadline) {
   while (wl_display_prepare_read(wl.display) != 0)

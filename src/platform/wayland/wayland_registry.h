@@ -8,6 +8,8 @@
 
 #include <string>  // what was tried
 
+#include "platform/os/clock.h"  // MonotonicMs, the deadlines' clock
+
 struct wl_display;
 struct wl_registry;
 struct wl_compositor;
@@ -61,8 +63,6 @@ bool Silent();
 // `deadline` (MonotonicMs): 1 when something was read, 0 when nothing came
 // in time, -1 when the connection broke.
 int DispatchUntil(long long deadline);
-// The monotonic clock, in milliseconds.
-long long MonotonicMs();
 // Closes the connection, letting go of every global first.
 void Disconnect();
 

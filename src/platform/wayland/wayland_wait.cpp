@@ -6,7 +6,7 @@
 #include <algorithm>  // std::min
 #include <cerrno>     // EAGAIN
 
-#include "platform/host/stop_signals.h"         // the pipe a stop signal wakes
+#include "platform/os/stop_signals.h"           // the pipe a stop signal wakes
 #include "platform/wayland/wayland_present.h"   // Present
 #include "platform/wayland/wayland_registry.h"  // the connection, MonotonicMs
 #include "platform/wayland/wayland_window.h"    // the surface, the clock's offset
@@ -33,7 +33,7 @@ void Dispatch(int ms) {
   // What is still unsent (a full socket) goes once the socket takes it.
   const bool unsent = wl_display_flush(display) < 0 && errno == EAGAIN;
   pollfd fds[2]{{wl_display_get_fd(display), static_cast<short>(POLLIN | (unsent ? POLLOUT : 0)), 0},
-                {StopSignalFd(), POLLIN, 0}};
+                {static_cast<int>(StopSignalHandle()), POLLIN, 0}};
   const int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, ms);
   if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
     if (wl_display_read_events(display) < 0) EndWithCompositor();

@@ -1,7 +1,7 @@
 // The local zone in the web build: the browser's, through JavaScript's Date
 // (web_page.js), which counts milliseconds in a double: emscripten's C
 // library keeps time in 32 bits and would end every clock in January 2038.
-#include "platform/host/local_zone.h"
+#include "platform/os/local_zone.h"
 
 #include <cmath>  // isfinite
 

@@ -11,10 +11,10 @@
 #include <algorithm>  // std::max, std::min
 #include <cstring>    // strlen
 
-#include "platform/host/stop_signals.h"  // the connect watchdog
-#include "platform/x11/window_icon.h"    // the icons the window names
-#include "platform/x11/x11_host.h"       // X11Command
-#include "platform/x11/x11_parts.h"      // the host's parts
+#include "platform/os/stop_signals.h"  // the connect watchdog
+#include "platform/x11/window_icon.h"  // the icons the window names
+#include "platform/x11/x11_host.h"     // X11Command
+#include "platform/x11/x11_parts.h"    // the host's parts
 
 namespace x11 {
 namespace {

@@ -12,6 +12,8 @@
 // the handler within StopGraceMs, whatever it is blocked in.
 #pragma once
 
+#include "platform/os/wait.h"  // WaitHandle
+
 // A noted signal ends the program from the handler after this long.
 constexpr int StopGraceMs = 200;
 
@@ -37,10 +39,12 @@ int PendingStopSignal();
 bool WaitForStopSignal();
 void ReleaseStopWait();
 
-// The pipe's end that becomes readable once a signal is noted (-1 when
-// there is none): for a host that waits in poll() on descriptors of its
-// own. Nothing is to be read from it; PendingStopSignal says which.
-int StopSignalFd();
+// What becomes ready once a signal is noted (NoWaitHandle when there is
+// nothing to wait on): for a host that waits on its connection and this
+// together (WaitForAny, wait.h, or the system's own wait). On POSIX the
+// read end of a pipe. Nothing is to be read from it; PendingStopSignal says
+// which signal came.
+WaitHandle StopSignalHandle();
 
 // Ends the program with exit code 1, printing nothing, unless disarmed
 // within `ms`. A display that accepts the connection and never answers

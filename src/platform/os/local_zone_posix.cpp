@@ -1,4 +1,4 @@
-#include "platform/host/local_zone.h"
+#include "platform/os/local_zone.h"
 
 #include <ctime>  // localtime_r, mktime, tzset
 

@@ -45,7 +45,3 @@ bool ReplaceFile(const std::string& path, const StreamWriter& write, std::string
 
 // What `write` gives, in memory.
 bool WriteToMemory(const StreamWriter& write, std::string& bytes, std::string& error);
-
-// Writes all of `bytes` to the descriptor, as far as it takes them; false
-// with errno set when it takes no more.
-bool WriteAll(int fd, const std::string& bytes);

@@ -1,11 +1,11 @@
-#include "platform/host/stop_signals.h"
+#include "platform/os/stop_signals.h"
 
 #include <fcntl.h>   // pipe2, fcntl: the wake-up pipe
+#include <signal.h>  // sigaction, raise, the signal set
+#include <time.h>    // timer_create, timer_settime
 #include <unistd.h>  // read, write, _exit
 
-#include <cerrno>   // EINTR, errno kept across the handler
-#include <csignal>  // sigaction, raise, the signal set
-#include <ctime>    // timer_create, timer_settime
+#include <cerrno>  // EINTR, errno kept across the handler
 
 namespace {
 
@@ -147,7 +147,7 @@ bool WaitForStopSignal() {
   }
 }
 
-int StopSignalFd() { return wakeRead; }
+WaitHandle StopSignalHandle() { return wakeRead >= 0 ? WaitHandle{wakeRead} : NoWaitHandle; }
 
 void ReleaseStopWait() {
   if (wakeWrite < 0) return;

@@ -1,4 +1,4 @@
-#include "platform/formats/atomic_file.h"
+#include "platform/os/atomic_file.h"
 
 #include <fcntl.h>         // open, openat, fallocate
 #include <limits.h>        // PATH_MAX
@@ -330,13 +330,10 @@ bool WriteByRename(const Target& target, int folder, const std::string& name, in
   return true;
 }
 
-// Writes all of `bytes` at the descriptor's offset (`at` < 0) or from `at`.
-bool WriteAllAt(int fd, const std::string& bytes, off_t at) {
+// Writes all of `bytes` from the start of the file open at `fd`.
+bool WriteAllFromStart(int fd, const std::string& bytes) {
   for (size_t done = 0; done < bytes.size();) {
-    const char* from = bytes.data() + done;
-    const size_t left = bytes.size() - done;
-    const ssize_t written =
-        at < 0 ? ::write(fd, from, left) : pwrite(fd, from, left, at + static_cast<off_t>(done));
+    const ssize_t written = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (written < 0 && errno == EINTR) continue;
     if (written == 0) errno = EIO;
     if (written <= 0) return false;
@@ -379,7 +376,7 @@ bool WriteInPlace(const Target& target, const StreamWriter& write, const HeldSig
   // Once the first byte is written there is no old file to go back to: the
   // bytes are all written, and only the wait for the disk gives way to a
   // signal.
-  ok = WriteAllAt(fd, bytes, 0) && ftruncate(fd, length) == 0;
+  ok = WriteAllFromStart(fd, bytes) && ftruncate(fd, length) == 0;
   if (ok) {
     const int synced = SyncUnlessStopped(fd, held);
     if (synced > 0) {
@@ -421,8 +418,6 @@ bool WriteToMemory(const StreamWriter& write, std::string& bytes, std::string& e
   std::free(data);
   return ok;
 }
-
-bool WriteAll(int fd, const std::string& bytes) { return WriteAllAt(fd, bytes, -1); }
 
 bool ReplaceFile(const std::string& path, const StreamWriter& write, std::string& error) {
   Target target;
