@@ -346,6 +346,40 @@ async function keys(browser, server) {
   check(stepped !== null && stepped !== 'blue' && after.every((theme) => theme === stepped),
       `Ctrl released: the theme stays (${stepped}, then ${after})`);
 
+  // The keys the browser or the system act on leave the clock running:
+  // volume, mute, play/pause, Print, the browser's zoom; F11 and Alt+Enter
+  // switch full screen, as in a window of the desktop's.
+  const running = () => page.evaluate(() => window.deskclock.state === 'running');
+  const isFull = () => page.evaluate(() => document.fullscreenElement !== null);
+  const kept = [];
+  for (const chord of [['AudioVolumeUp'], ['AudioVolumeDown'], ['AudioVolumeMute'], ['MediaPlayPause'],
+    ['PrintScreen'], ['Control', 'Equal'], ['Control', 'Minus'], ['Control', 'Digit0'], ['F11'], ['Alt', 'Enter']]) {
+    try {
+      for (const key of chord) await page.keyboard.down(key);
+      for (const key of [...chord].reverse()) await page.keyboard.up(key);
+    } catch (error) {
+      // A key the driver cannot press (Firefox's over WebDriver BiDi has no
+      // media keys): the same event as the browser would hand the page.
+      console.log(`(${chord.join('+')}: ${error.message}; sent as the page's event)`);
+      await page.evaluate((code) => {
+        for (const type of ['keydown', 'keyup']) window.dispatchEvent(new KeyboardEvent(type, {code, key: code}));
+      }, chord.at(-1));
+    }
+    await sleep(1100);  // the clock ends at its next pass, within the second
+    const full = chord.includes('F11') || chord.includes('Enter') ?
+      `, full screen ${await until('full screen switched', async () => (await isFull()) === (chord[0] === 'F11'))
+          .then(() => 'switched', () => 'not switched')}` : '';
+    kept.push(`${chord.join('+')}: ${await running() ? 'runs' : 'STOPPED'}${full}`);
+    if (!await running()) {
+      await page.keyboard.press('Enter');
+      await until('running again', running).catch(() => {});
+    }
+  }
+  check(kept.every((k) => k.includes('runs') && !k.includes('not switched')), `browser keys: ${kept.join('; ')}`);
+  // A fresh clock in the address's theme for what follows.
+  await open(page, server, options);
+  from = Date.now();
+
   // Any other key stops the clock: the picture stands and one line more says
   // so; a key, or a click, then starts a fresh clock in the address's theme.
   const lines = async () => (await page.evaluate(() => document.body.innerText)).split('\n').filter((l) => l.trim());

@@ -94,21 +94,23 @@ var DeskclockPage = (function () {
   }
 
   // --- Keys, pointer and touch --------------------------------------------
-  const Modifiers = new Set(['Control', 'Shift', 'Alt', 'AltGraph', 'Meta', 'OS', 'Super', 'Hyper', 'Fn',
-                             'FnLock', 'CapsLock', 'NumLock', 'ScrollLock', 'Symbol', 'SymbolLock',
-                             'ContextMenu']);
   const keys = [];
   let ctrlKey = false;
   let touchHeld = false;
   let startClock = null;  // set while the clock is stopped
 
-  // The byte the keyboard buffer would hold: ASCII, Ctrl with a letter as
-  // its control code, 0 for a key with none.
-  function keystrokeOf(event) {
-    const k = event.key;
-    if (event.ctrlKey && /^[a-zA-Z]$/.test(k)) return k.toLowerCase().charCodeAt(0) - 96;
-    if (k.length === 1 && k.charCodeAt(0) < 128) return k.charCodeAt(0);
-    return { Enter: 13, Escape: 27, Tab: 9, Backspace: 8, Delete: 127 }[k] || 0;
+  // What the one key rule, compiled into the clock (platform/host/keys.h,
+  // web_host.cpp), makes of a key: it leaves the clock as it is (a
+  // modifier; volume, media, Print, the browser's zoom), it switches full
+  // screen (F11, Alt+Enter), or it is a keystroke with its byte, which ends
+  // the clock. Asked only once the clock has started: before, keys do nothing.
+  const LeavesClock = -1;
+  const ToggleFullScreen = -2;
+  function ruleOf(event) {
+    const text = Module['_deskclock_key_text'];
+    stringToUTF8(event.code || '', text(0), 32);
+    stringToUTF8(event.key || '', text(1), 32);
+    return Module['_deskclock_page_key'](event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0, event.metaKey ? 1 : 0);
   }
 
   function start() {
@@ -128,15 +130,20 @@ var DeskclockPage = (function () {
     cancelHold();
   }
 
-  // Whether a key is one that neither stops the clock nor starts it again.
-  function leavesClock(event) { return Modifiers.has(event.key); }
-
   window.addEventListener('keydown', function (event) {
     // Ctrl let go where the page did not see it (another window, a tab
     // switched with Ctrl+Tab) is up by the next key the page sees.
     if (!event.ctrlKey && event.key !== 'Control') ctrlKey = false;
+    if (!startClock && hooks.state !== 'running') return;
+    const rule = ruleOf(event);
+    if (rule === ToggleFullScreen) {
+      event.preventDefault();
+      if (!event.repeat) toggleFullScreen();
+      return;
+    }
+    // A key that does not stop the clock does not start a stopped one.
     if (startClock) {
-      if (!event.repeat && !leavesClock(event)) start();
+      if (!event.repeat && rule !== LeavesClock) start();
       return;
     }
     if (event.key === 'Control') {
@@ -144,10 +151,8 @@ var DeskclockPage = (function () {
       wake();
       return;
     }
-    if (leavesClock(event) || hooks.state !== 'running') return;
-    // The browser keeps its own keys (F11, Ctrl+R): the clock stops as the
-    // desktop one ends, and the browser does what the key asks as well.
-    keys.push(keystrokeOf(event));
+    if (rule === LeavesClock) return;
+    keys.push(rule);
     wake();
   });
   window.addEventListener('keyup', function (event) {

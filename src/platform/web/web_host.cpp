@@ -4,8 +4,11 @@
 #include <cstdlib>    // free, for the query the page allocates
 #include <vector>     // the canvas's pixels
 
+#include <emscripten/emscripten.h>  // EMSCRIPTEN_KEEPALIVE: what the page calls
+
 #include "platform/graph/graph_host.h"  // the screen and its colours
 #include "platform/host/host.h"         // Display, Backend, PushKeystroke, SetCtrlHeld
+#include "platform/host/keys.h"         // the one key rule
 #include "platform/host/picture.h"      // FitPicture, PaintWholeTarget, PaintPicture
 
 // What the page offers (web_page.js).
@@ -124,7 +127,42 @@ class WebPage final : public host::Display, public host::Backend {
 
 WebPage page;
 
+// KeyboardEvent.code and .key of the key the page asks about, written by
+// the page (UTF-8, cut to fit): both are short names or one character.
+char domCode[32], domKey[32];
+
+// The browser's zoom (Ctrl, or Cmd on a Mac, with plus, minus or 0) is the
+// browser's: the canvas is sized in device pixels, so a zoom changes
+// nothing on it, and the clock runs on.
+bool IsBrowserZoom(const PressedKey& press, bool meta) {
+  if (!press.ctrl && !meta) return false;
+  if (press.key != Key::Character) return false;
+  const char32_t c = press.character;
+  return c == '+' || c == '-' || c == '=' || c == '_' || c == '0';
+}
+
 }  // namespace
+
+extern "C" {
+
+// Where the page writes a key's code (0) and key (1) for deskclock_page_key.
+EMSCRIPTEN_KEEPALIVE char* deskclock_key_text(int which) { return which == 0 ? domCode : domKey; }
+
+// What the page does with a key pressed, by the one key rule
+// (platform/host/keys.h): -1 leave the clock as it is (a modifier, a key
+// the browser or the system keeps), -2 switch full screen (F11, Alt+Enter,
+// as a window of the desktop's does), else the byte of a keystroke that
+// ends the clock.
+EMSCRIPTEN_KEEPALIVE int deskclock_page_key(int ctrl, int alt, int meta) {
+  domCode[sizeof domCode - 1] = '\0';
+  domKey[sizeof domKey - 1] = '\0';
+  const PressedKey press = KeyFromDom(domCode, domKey, ctrl != 0, alt != 0);
+  if (IsFullScreenToggle(press)) return -2;
+  if (!EndsClock(press) || IsBrowserZoom(press, meta != 0)) return -1;
+  return static_cast<unsigned char>(KeystrokeByte(press));
+}
+
+}  // extern "C"
 
 void InstallWebHost(const WebHostOptions& given) {
   options = given;
