@@ -20,7 +20,10 @@ trap 'rm -rf "$work"' EXIT
 # What the build gave ServiceWorker.cmake: the files sw.js caches and the release.
 names=$(sed -n "s/^const FILES = \[\(.*\)\];$/\1/p" "$site/sw.js" | tr -d "' ")
 version=$(sed -n "s/^const CACHE = PREFIX + '\([^-']*\)-.*';$/\1/p" "$site/sw.js")
-[ -n "$names" ] && [ -n "$version" ] || { echo "FAIL: sw.js names no files or no version"; exit 1; }
+if [ -z "$names" ] || [ -z "$version" ]; then
+  echo "FAIL: sw.js names no files or no version"
+  exit 1
+fi
 
 rewrite() {  # SITE: writes SITE/sw.js
   cmake -DSITE="$1" -DTEMPLATE="$sources/site/sw.js.in" -DVERSION="$version" -DNAMES="$names" \
@@ -47,7 +50,7 @@ while IFS= read -r file; do
   # The last byte flipped: the size stays, as between two releases it may.
   size=$(stat -c %s "$work/copy/$file")
   last=$(tail -c 1 "$work/copy/$file" | od -An -tu1 | tr -d ' ')
-  printf "$(printf '\\%03o' $(((last + 1) % 256)))" |
+  printf '%b' "$(printf '\\%03o' $(((last + 1) % 256)))" |
     dd of="$work/copy/$file" bs=1 seek=$((size - 1)) conv=notrunc status=none
   changed "$file, one byte"
 done < <(cd "$site" && find . -type f | sed 's|^\./||' | sort)

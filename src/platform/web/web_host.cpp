@@ -4,8 +4,6 @@
 #include <cstdlib>    // free, for the query the page allocates
 #include <vector>     // the canvas's pixels
 
-#include <emscripten/emscripten.h>  // EMSCRIPTEN_KEEPALIVE: what the page calls
-
 #include "platform/graph/graph_host.h"  // the screen and its colours
 #include "platform/host/host.h"         // Display, Backend, PushKeystroke, SetCtrlHeld
 #include "platform/host/keys.h"         // the one key rule
@@ -143,17 +141,18 @@ bool IsBrowserZoom(const PressedKey& press, bool meta) {
 
 }  // namespace
 
+// What the page calls (exported by name in CMakeLists.txt).
 extern "C" {
 
 // Where the page writes a key's code (0) and key (1) for deskclock_page_key.
-EMSCRIPTEN_KEEPALIVE char* deskclock_key_text(int which) { return which == 0 ? domCode : domKey; }
+char* deskclock_key_text(int which) { return which == 0 ? domCode : domKey; }
 
 // What the page does with a key pressed, by the one key rule
 // (platform/host/keys.h): -1 leave the clock as it is (a modifier, a key
 // the browser or the system keeps), -2 switch full screen (F11, Alt+Enter,
 // as a window of the desktop's does), else the byte of a keystroke that
 // ends the clock.
-EMSCRIPTEN_KEEPALIVE int deskclock_page_key(int ctrl, int alt, int meta) {
+int deskclock_page_key(int ctrl, int alt, int meta) {
   domCode[sizeof domCode - 1] = '\0';
   domKey[sizeof domKey - 1] = '\0';
   const PressedKey press = KeyFromDom(domCode, domKey, ctrl != 0, alt != 0);
