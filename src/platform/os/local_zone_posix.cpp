@@ -1,6 +1,7 @@
 #include "platform/os/local_zone.h"
 
-#include <ctime>  // localtime_r, mktime, tzset
+#include <ctime>             // localtime_r, tzset, tm_gmtoff
+#include <initializer_list>  // the offsets tried
 
 // The clock shows dates to year 9999 and past; a 32-bit time_t (armhf
 // without _TIME_BITS=64, cmake/BuildFlags.cmake) would wrap in 2038.
@@ -27,23 +28,38 @@ bool ZoneFieldsOf(long long seconds, LocalTime& fields) {
   return true;
 }
 
+namespace {
+
+bool NamesTheSame(const std::tm& local, const LocalTime& t) {
+  return local.tm_year + 1900 == t.year && local.tm_mon + 1 == t.month && local.tm_mday == t.day &&
+         local.tm_hour == t.hour && local.tm_min == t.minute && local.tm_sec == t.second;
+}
+
+}  // namespace
+
 bool ZoneMomentOf(const LocalTime& fields, long long& seconds) {
-  const LocalTime& t = fields;
-  std::tm named{};
-  named.tm_year = t.year - 1900;
-  named.tm_mon = t.month - 1;
-  named.tm_mday = t.day;
-  named.tm_hour = t.hour;
-  named.tm_min = t.minute;
-  named.tm_sec = t.second;
-  named.tm_isdst = -1;
-  const std::time_t epoch = std::mktime(&named);
-  // mktime moves a skipped moment on, and its error value is a moment too:
-  // the way back to local time tells both apart from a real answer.
-  std::tm back{};
-  if (localtime_r(&epoch, &back) == nullptr || back.tm_year + 1900 != t.year || back.tm_mon + 1 != t.month ||
-      back.tm_mday != t.day || back.tm_hour != t.hour || back.tm_min != t.minute || back.tm_sec != t.second)
-    return false;
-  seconds = static_cast<long long>(epoch);
-  return true;
+  // The fields read as UTC, less the zone's offset from UTC at the moment
+  // they name, are that moment. Around a change of the offset they name two
+  // moments (the clocks put back) or none (put forward), and mktime keeps
+  // whichever its search meets first, by a summer flag that some zones
+  // set in winter (Europe/Dublin). So every offset in force from a day and
+  // a half before to a day and a half after is tried (no zone is more than
+  // that from UTC, nor changes twice in that time), each answer checked by
+  // the way back to local time, and the latest kept: of the two readings of
+  // a repeated time, the one once the clocks have gone back.
+  tzset();  // a zone changed since the last reading
+  const long long asUtc = CalendarSeconds(fields);
+  constexpr long long Reach = 36 * 3600;
+  bool found = false;
+  for (const long long probe : {asUtc - Reach, asUtc, asUtc + Reach}) {
+    const auto at = static_cast<std::time_t>(probe);
+    std::tm there{};
+    if (localtime_r(&at, &there) == nullptr) continue;
+    const auto moment = static_cast<std::time_t>(asUtc - there.tm_gmtoff);
+    std::tm back{};
+    if (localtime_r(&moment, &back) == nullptr || !NamesTheSame(back, fields)) continue;
+    if (!found || moment > seconds) seconds = static_cast<long long>(moment);
+    found = true;
+  }
+  return found;
 }
