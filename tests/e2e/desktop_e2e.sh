@@ -5,6 +5,8 @@
 #   zone_change  with TZ unset, a new zone bound over /etc/localtime (in a
 #                mount namespace of the test's own, never the machine's
 #                file) shows within 1.5 s: hands, day and date
+#   repeated_hour  --at in the hour New York's clocks repeat is the later
+#                reading: after 01:59:59 comes 02:00:00
 #   past_9999    a clock that reaches the end of 9999 runs on, and a key
 #                still ends it
 #   no_display   no display answers: at a terminal one line says what was
@@ -71,19 +73,40 @@ case "$name" in
     end_clock
     ;;
 
+  repeated_hour)
+    # New York's clocks go back at 02:00 EDT on 2 November 2025, and 01:00
+    # to 02:00 comes twice: --at 01:59:57 is the later reading (EST), so
+    # three seconds on the clock shows 02:00:00, not 01:00:00 again.
+    [ -f /usr/share/zoneinfo/America/New_York ] || {
+      echo "skipped: no time zone data for America/New_York (tzdata)"
+      exit 77
+    }
+    start_x 640x480x24
+    TZ=UTC0 snapshots_from "2025-11-02 01:59:57"
+    start_clock TZ=America/New_York --at "2025-11-02 01:59:57"
+    await_snapshot 10000 "$(now_ms)" "the clock from 01:59:57 in New York"
+    until [ "$matched" -ge 3 ]; do
+      await_shown 8000 "$(now_ms)" shoot same ||
+        fail "02:00:00 and on did not follow 01:59:59 in New York ($(cat "$work/why"))"
+    done
+    echo "01:59:57 in New York's repeated hour runs on to 02:00:0$((matched - 3)) and on"
+    end_clock
+    ;;
+
   past_9999)
     # Over the end of 9999 into 10000: the clock runs on (the year in full,
     # which --snapshot cannot be asked for), and a key still ends it.
     start_x 640x480x24
-    "$clock" --snapshot "$work/snap0.png" --at "9999-12-31 23:59:58" || fail "--snapshot"
-    "$clock" --snapshot "$work/snap1.png" --at "9999-12-31 23:59:59" || fail "--snapshot"
-    start_clock --at "9999-12-31 23:59:58"
-    await_snapshot 8000 "$(now_ms)" "9999-12-31 23:59:58 or 59"
-    sleep 2.2
+    for s in 0 1 2 3; do
+      "$clock" --snapshot "$work/snap$s.png" --at "9999-12-31 23:59:5$((6 + s))" || fail "--snapshot"
+    done
+    start_clock --at "9999-12-31 23:59:56"
+    await_snapshot 8000 "$(now_ms)" "9999-12-31 23:59:56 to 59"
+    sleep $((4 - matched)).2
     shoot || fail "no screenshot"
-    for s in 0 1; do
+    for s in 0 1 2 3; do
       "$check" same "$work/snap$s.png" "$work/shot.rgb" >/dev/null 2>&1 &&
-        fail "two seconds later the clock still shows 9999-12-31 23:59:5$((8 + s))"
+        fail "past the end of 9999 the clock still shows 9999-12-31 23:59:5$((6 + s))"
     done
     [ -s "$work/rc" ] && fail "the clock ended by itself with $(cat "$work/rc")"
     echo "the clock runs on past 9999-12-31 23:59:59"

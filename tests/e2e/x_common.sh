@@ -272,44 +272,76 @@ snapshots_from() {  # 'YYYY-MM-DD HH:MM:SS' [ARGS...]
 # Which of those snapshots $work/shot.rgb shows, as `screen_check KIND`
 # holds them (same, fitted, placed or found, with its ARGS): prints its
 # number, the seconds after the moment, and leaves what screen_check said
-# of it in $work/says. None: returns 1, and $work/why says how the first
-# one differs.
+# of it in $work/says. The one due next ($shown_next, when set) is tried
+# first. None: returns 1, and $work/why says how the one due next (else the
+# first) differs.
 shown_snapshot() {  # KIND [ARGS...]
   local kind=$1 s
   shift
-  for s in $(seq 0 14); do
+  for s in ${shown_next:-} $(seq 0 14); do
     if "$check" "$kind" "$work/snap$s.png" "$work/shot.rgb" "$@" >"$work/says" 2>/dev/null; then
       echo "$s"
       return 0
     fi
   done
-  "$check" "$kind" "$work/snap0.png" "$work/shot.rgb" "$@" >"$work/why" 2>&1
+  "$check" "$kind" "$work/snap${shown_next:-0}.png" "$work/shot.rgb" "$@" >"$work/why" 2>&1
   return 1
 }
 
+# The words given, each run of one word written once, with its count:
+# "2 2 2 - -" is "2 (x3) - (x2)".
+runs() {  # WORDS
+  # shellcheck disable=SC2086  # one word each
+  printf '%s\n' $1 | uniq -c | awk '{ printf "%s%s", (NR > 1 ? " " : ""), $2; if ($1 > 1) printf " (x%d)", $1 }'
+}
+
 # Shoots the screen with SHOOT (a command that leaves $work/shot.rgb: shoot,
-# shoot_wayland, ...) until it shows one of the snapshots as `screen_check
-# KIND ARGS` holds them, for up to MS milliseconds from SINCE_MS. Sets
-# matched (the snapshot's number: seconds after the moment) and took (ms
-# from SINCE_MS to the start of the shot that matched). Returns 1 when none
-# did in time, or the clock ended first; $work/why then says why.
+# shoot_wayland, ...) until it has shown two of the snapshots one second
+# apart and in order, as `screen_check KIND ARGS` holds them: a clock, not
+# a picture that stopped at one second. The first must come within MS
+# milliseconds from SINCE_MS, the next within 2.5 s of that. Sets matched
+# (the first one's number: seconds after the moment) and took (ms from
+# SINCE_MS to the start of the first shot that showed a snapshot). Returns
+# 1 when they did not come in time, or the clock ended first; $work/why
+# then says why, with the seconds each shot showed ("-" for none).
 await_shown() {  # MS SINCE_MS SHOOT KIND [ARGS...]
-  local within=$1 since=$2 shooter=$3 started
+  local within=$1 since=$2 shooter=$3 started deadline s last='' seen=''
   shift 3
-  matched=
+  matched='' took='' shown_next=''
+  deadline=$((since + within))
   echo "no screenshot could be taken" >"$work/why"
   while :; do
     started=$(now_ms)
-    [ $((started - since)) -le "$within" ] || return 1
+    if [ "$started" -gt "$deadline" ]; then
+      if [ -n "$seen" ]; then
+        s=${shown_next:-0}
+        echo "the shots showed the seconds $(runs "$seen") after the moment, never two in a row;" \
+          "the last against the snapshot of $s s: $("$check" "$1" "$work/snap$s.png" "$work/shot.rgb" "${@:2}" 2>&1 |
+            head -c 300)" >"$work/why"
+      fi
+      return 1
+    fi
     if [ -s "$work/rc" ]; then
-      echo "the clock ended, with code $(cat "$work/rc")" >"$work/why"
+      echo "the clock ended, with code $(cat "$work/rc")${seen:+, the shots having shown the seconds $(runs "$seen")}" >"$work/why"
       return 1
     fi
     "$shooter" || { sleep 0.05; continue; }
-    matched=$(shown_snapshot "$@") && break
+    if ! s=$(shown_snapshot "$@"); then
+      seen="$seen -"
+      continue
+    fi
+    seen="$seen $s"
+    if [ -z "$took" ]; then
+      took=$((started - since))
+      [ $((started + 2500)) -le "$deadline" ] || deadline=$((started + 2500))
+    fi
+    if [ -n "$last" ] && [ "$s" -eq $((last + 1)) ]; then
+      matched=$last
+      break
+    fi
+    last=$s shown_next=$((s + 1))
   done
-  # shellcheck disable=SC2034  # for the script that sources this
-  took=$((started - since))
+  shown_next=
 }
 
 # The same, failing the test with WHAT when nothing matched.
