@@ -49,7 +49,7 @@ bool ZoneMomentOf(const LocalTime& fields, long long& seconds) {
   // a repeated time, the one once the clocks have gone back.
   tzset();  // a zone changed since the last reading
   const long long asUtc = CalendarSeconds(fields);
-  constexpr long long Reach = 36 * 3600;
+  constexpr long long Reach = 36LL * 3600;
   bool found = false;
   for (const long long probe : {asUtc - Reach, asUtc, asUtc + Reach}) {
     const auto at = static_cast<std::time_t>(probe);
