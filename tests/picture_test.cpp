@@ -38,6 +38,36 @@ TEST(PictureTest, SixBitIntensitiesRoundToEightBits) {
   for (const Case& c : cases) EXPECT_EQ(Intensity8(c.six), c.eight) << int{c.six};
 }
 
+// A colour's value in each layout a display has: the 8-bit intensity cut to
+// 5 or 6 bits, or spread over 10 with full intensity the whole channel.
+TEST(PictureTest, PixelValuesFillEachChannelsBits) {
+  struct Case {
+    ChannelMasks masks;
+    Rgb6 colour;
+    uint32_t value;
+  };
+  const ChannelMasks rgb888{0xFF0000, 0x00FF00, 0x0000FF}, bgr888{0x0000FF, 0x00FF00, 0xFF0000},
+      rgb565{0xF800, 0x07E0, 0x001F}, rgb555{0x7C00, 0x03E0, 0x001F},
+      rgb30{0x3FF00000, 0x000FFC00, 0x000003FF}, argb{0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000};
+  const Case cases[] = {
+      {rgb888, {0, 0, 0}, 0},
+      {rgb888, {63, 63, 63}, 0xFFFFFF},
+      {rgb888, {42, 21, 0}, 0xAA5500},
+      {bgr888, {42, 21, 0}, 0x0055AA},
+      {argb, {0, 0, 0}, 0xFF000000},
+      {rgb565, {63, 63, 63}, 0xFFFF},
+      {rgb565, {42, 21, 0}, (0xAAu >> 3) << 11 | (0x55u >> 2) << 5},
+      {rgb555, {42, 21, 63}, (0xAAu >> 3) << 10 | (0x55u >> 3) << 5 | 0x1F},
+      {rgb30, {63, 63, 63}, 0x3FFFFFFF},
+      {rgb30, {42, 21, 0}, 682u << 20 | 341u << 10},
+      {rgb30, {0, 0, 1}, (4u << 2) | (4u >> 6)},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PixelValueOf(c.colour, c.masks), c.value)
+        << std::hex << c.masks.red << " " << int{c.colour.red} << "," << int{c.colour.green} << ","
+        << int{c.colour.blue};
+}
+
 TEST(PictureTest, CentringLeavesEqualBlackMargins) {
   struct Case {
     int targetWidth, targetHeight, scale, left, top;

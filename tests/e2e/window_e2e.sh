@@ -162,8 +162,8 @@ case "$name" in
   visuals)
     # Every display shows the picture in all its colours, or the clock ends
     # with exit code 1 and no window: 8 bits cannot show every theme's shades,
-    # 15 and 16 can.
-    for screen in 1024x768x8:1 1280x1024x15:0 1280x1024x16:0; do
+    # 15, 16 and 30 (ten bits a channel) can.
+    for screen in 1024x768x8:1 1280x1024x15:0 1280x1024x16:0 1280x1024x30:0; do
       start_x "${screen%:*}"
       if [ "${screen#*:}" = 1 ]; then
         t0=$(now_ms)
