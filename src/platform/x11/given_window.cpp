@@ -70,7 +70,7 @@ bool OpenGivenScreen(int width, int height) {
   }
   x.masks = {static_cast<uint32_t>(visual->red_mask), static_cast<uint32_t>(visual->green_mask),
              static_cast<uint32_t>(visual->blue_mask)};
-  if (!ShowsEveryColour(x.masks)) {
+  if (!host::ShowsEveryColour(x.masks)) {
     given = Given{};
     return false;
   }

@@ -4,7 +4,6 @@
 #include <poll.h>      // the wait
 
 #include <algorithm>  // std::min
-#include <chrono>     // the wait's limit
 
 #include "platform/x11/given_window.h"  // a screen saver's window
 #include "platform/x11/x11_parts.h"     // the host's parts
@@ -22,7 +21,7 @@ bool OpenScreen(int width, int height) {
   x.scaleRefusedInFrame = -1;
   x.pending = PendingPicture{};
   x.ctrlHeld = false;
-  x.quitSent = false;
+  x.close.Reset();
   return x.options.givenWindow ? OpenGivenScreen(width, height) : OpenOwnWindow(width, height);
 }
 
@@ -46,7 +45,24 @@ class X11Display final : public host::Display {
 
 const X11Display display;
 
-int MsUntilChange(const LocalTime& last) { return MsUntilTimeOfDayChanges(last, x.clockOffsetSeconds); }
+// The wait's connection: the picture shown, the events handled, a poll()
+// on the socket between them.
+class X11Connection final : public host::Connection {
+ public:
+  void Present() override { ShowPicture(); }
+  bool HandlePending() override { return x11::HandlePending(); }
+  bool WaitUpTo(int ms) override {
+    // Xlib reads what the server sent while it writes (the pictures sent
+    // just now): those events are in its queue, not in the socket.
+    if (XEventsQueued(x.display, QueuedAlready) == 0) {
+      pollfd fd{ConnectionNumber(x.display), POLLIN, 0};
+      poll(&fd, 1, ms);
+    }
+    return x11::HandlePending();
+  }
+};
+
+X11Connection connection;
 
 // The local clock, moved by the offset; the window's keyboard; and the wait
 // on the connection until the next second.
@@ -61,30 +77,11 @@ class X11Backend final : public host::Backend {
   void PresentAndWait(const LocalTime& last, int maxMs) override {
     if (x.window == 0) {
       // No window, no input: the wait is only the clock's.
-      const int ms = MsUntilChange(last);
+      const int ms = MsUntilTimeOfDayChanges(last, x.clockOffsetSeconds);
       SleepMs(maxMs >= 0 ? std::min(ms, maxMs) : ms);
       return;
     }
-    ShowPicture();
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-      if (HandlePending()) return;
-      ShowPicture();  // after an exposure or a new size, at once
-      int wait = MsUntilChange(last);
-      if (wait == 0) return;
-      if (maxMs >= 0) {
-        const auto spent =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-                .count();
-        if (spent >= maxMs) return;
-        wait = std::min(wait, maxMs - static_cast<int>(spent));
-      }
-      // Xlib reads what the server sent while it writes (the pictures sent
-      // just now): those events are in its queue, not in the socket.
-      if (XEventsQueued(x.display, QueuedAlready) > 0) continue;
-      pollfd fd{ConnectionNumber(x.display), POLLIN, 0};
-      if (poll(&fd, 1, wait) == 0 && maxMs < 0 && MsUntilChange(last) == 0) return;
-    }
+    host::PresentAndWaitOn(connection, last, maxMs, x.clockOffsetSeconds);
   }
 };
 

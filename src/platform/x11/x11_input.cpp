@@ -36,13 +36,6 @@ int OnXError(Display*, XErrorEvent* error) {
 // under any host, the run fails with 1, and there is nothing left to close.
 int OnConnectionLost(Display*) { Halt(1); }
 
-// A request to close the window: one Esc, however many events say it.
-void PushClose() {
-  if (x.quitSent) return;
-  x.quitSent = true;
-  PushKeystroke(27);
-}
-
 void SetCtrl(bool held) {
   if (held == x.ctrlHeld) return;
   x.ctrlHeld = held;
@@ -140,7 +133,7 @@ bool HandleEvent(XEvent& e) {
     case ClientMessage:
       if (e.xclient.message_type == x.atoms.wmProtocols &&
           static_cast<Atom>(e.xclient.data.l[0]) == x.atoms.wmDeleteWindow) {
-        PushClose();
+        x.close.Request();
         return true;
       }
       return false;

@@ -84,15 +84,12 @@ void Put(const PixelRect& r) {
 }  // namespace
 
 Placement PlaceIn(const PixelRect& area) {
-  // A window, or a given one, shows the largest scale its size holds (with
-  // --fill, the largest size), or the picture scaled down when even scale 1
-  // does not fit; full screen keeps the scale asked for while it fits.
-  const host::DisplayOptions& o = x.options;
-  const bool fixedScale = !o.windowed && !o.givenWindow && o.scale > 0 &&
-                          FitScale(area.width, area.height, x.pictureWidth, x.pictureHeight) >= o.scale;
-  const PictureFit fit = o.fill ? PictureFit::Fill : PictureFit::WholeScale;
-  return fixedScale ? CentrePicture(area.width, area.height, x.pictureWidth, x.pictureHeight, o.scale)
-                    : PlacePicture(fit, area.width, area.height, x.pictureWidth, x.pictureHeight);
+  // Full screen keeps the scale asked for while it fits: a screen that
+  // changed under the clock may no longer hold it, and then takes the
+  // largest that fits, as a window does.
+  host::DisplayOptions options = x.options;
+  if (options.scale > FitScale(area.width, area.height, x.pictureWidth, x.pictureHeight)) options.scale = 0;
+  return host::PlaceForOptions(area.width, area.height, x.pictureWidth, x.pictureHeight, options);
 }
 
 void ShowPicture() {

@@ -26,10 +26,6 @@ namespace x11 {
 // Pictures in one window: one for each monitor it covers (a given window).
 constexpr int MostAreas = 16;
 
-// A display that has not answered by then never will (a stale ssh -X
-// tunnel): the clock ends as it does when there is no display.
-constexpr int ConnectTimeoutMs = 10000;
-
 // One monitor as RandR names it, in root window coordinates.
 struct Monitor {
   std::string name;
@@ -79,7 +75,7 @@ struct State {
   bool windowManager = false;  // one manages the screen's windows
 
   bool ctrlHeld = false;
-  bool quitSent = false;  // one keystroke for a close, however many events say it
+  host::CloseOnce close;  // one keystroke for a close, however many events say it
 };
 extern State x;
 
@@ -94,8 +90,6 @@ void Disconnect();
 // The monitors, the primary first, then RandR's order; the whole screen as
 // one when the server names none.
 std::vector<Monitor> Monitors();
-// Whether pixel values of those masks tell every colour of every theme apart.
-bool ShowsEveryColour(const ChannelMasks& masks);
 // Opens the window of the clock's own for a picture of width x height, as
 // x.options ask; false, with nothing left open, when it cannot be had.
 bool OpenOwnWindow(int width, int height);

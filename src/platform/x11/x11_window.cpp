@@ -11,7 +11,7 @@
 #include <algorithm>  // std::max, std::min
 #include <cstring>    // strlen
 
-#include "platform/os/stop_signals.h"  // the connect watchdog
+#include "platform/host/rules.h"       // window sizes and places, colours, the connect watchdog
 #include "platform/x11/window_icon.h"  // the icons the window names
 #include "platform/x11/x11_host.h"     // X11Command
 #include "platform/x11/x11_parts.h"    // the host's parts
@@ -129,25 +129,6 @@ PixelRect UsableArea(const PixelRect& monitor) {
   const PixelRect usable = Intersect(monitor, {static_cast<int>(area[0]), static_cast<int>(area[1]),
                                                static_cast<int>(area[2]), static_cast<int>(area[3])});
   return usable.width > 0 ? usable : monitor;
-}
-
-// The window's inside for a usable area of that many pixels: the size
-// --geometry gives, else the size at the scale asked for, else the largest
-// whole scale the area holds (with --fill, the largest size of the
-// picture's shape); where not even scale 1 fits, the largest size of its
-// shape, the picture scaled down in it. Never below the least a window is.
-void WindowSize(int areaWidth, int areaHeight, int& width, int& height) {
-  const host::DisplayOptions& o = x.options;
-  const int pw = x.pictureWidth, ph = x.pictureHeight;
-  if (o.width > 0 && o.height > 0) {
-    width = o.width;
-    height = o.height;
-    return;
-  }
-  const int scale = o.scale > 0 ? o.scale : o.fill ? 0 : FitScale(areaWidth, areaHeight, pw, ph);
-  const Placement p = scale >= 1 ? Placement{scale, 0, 0} : FillPicture(areaWidth, areaHeight, pw, ph);
-  width = std::max(p.scale > 0 ? pw * p.scale : p.width, MinimumWindowWidth);
-  height = std::max(p.scale > 0 ? ph * p.scale : p.height, MinimumWindowHeight);
 }
 
 // The window's size hints: a window may be made no smaller than the dial
@@ -307,29 +288,19 @@ void FrameExtents(int& left, int& right, int& top, int& bottom) {
 // --geometry puts it in the usable area, or in the middle of it. -1: the
 // window stays.
 int FitWindowInFrame(const PixelRect& usable) {
-  const host::DisplayOptions& o = x.options;
   int left = 0, right = 0, top = 0, bottom = 0;
   FrameExtents(left, right, top, bottom);
-  const int roomWidth = usable.width - left - right, roomHeight = usable.height - top - bottom;
-  int w = x.width, h = x.height;
-  if (o.scale > 0 || o.width > 0) {
-    if (w > roomWidth || h > roomHeight)
-      return std::max(FitScale(roomWidth, roomHeight, x.pictureWidth, x.pictureHeight), 0);
-  } else {
-    WindowSize(roomWidth, roomHeight, w, h);
-  }
-  const int frameWidth = w + left + right, frameHeight = h + top + bottom;
-  int px = usable.x + (usable.width - frameWidth) / 2, py = usable.y + (usable.height - frameHeight) / 2;
-  if (o.placed) {
-    px = o.fromRight ? usable.x + usable.width - o.x - frameWidth : usable.x + o.x;
-    py = o.fromBottom ? usable.y + usable.height - o.y - frameHeight : usable.y + o.y;
-  }
+  const host::WindowSize size = host::SizeWindow(usable.width - left - right, usable.height - top - bottom, 1,
+                                                 x.pictureWidth, x.pictureHeight, x.options);
+  if (size.refusedScale >= 0) return size.refusedScale;
+  const host::FramePosition frame =
+      host::PlaceFrame(usable, size.width + left + right, size.height + top + bottom, x.options);
   // StaticGravity: the position is the inside's; the frame lies around it.
-  XMoveResizeWindow(x.display, x.window, px + left, py + top, static_cast<unsigned>(w),
-                    static_cast<unsigned>(h));
-  x.width = w;
-  x.height = h;
-  x.windowed = {px + left, py + top, w, h};
+  XMoveResizeWindow(x.display, x.window, frame.x + left, frame.y + top, static_cast<unsigned>(size.width),
+                    static_cast<unsigned>(size.height));
+  x.width = size.width;
+  x.height = size.height;
+  x.windowed = {frame.x + left, frame.y + top, size.width, size.height};
   return -1;
 }
 
@@ -345,26 +316,19 @@ bool TakeVisual() {
   x.depth = DefaultDepth(x.display, screen);
   x.masks = {static_cast<uint32_t>(visual->red_mask), static_cast<uint32_t>(visual->green_mask),
              static_cast<uint32_t>(visual->blue_mask)};
-  return ShowsEveryColour(x.masks);
+  return host::ShowsEveryColour(x.masks);
 }
 
 }  // namespace
 
-bool ShowsEveryColour(const ChannelMasks& masks) {
-  // The themes' shades lie as little as 2 of the VGA's 64 levels apart,
-  // which takes five bits a channel to tell apart: at four, the red theme
-  // shows ten shades, not 14.
-  return __builtin_popcount(masks.red) >= 5 && __builtin_popcount(masks.green) >= 5 &&
-         __builtin_popcount(masks.blue) >= 5;
-}
-
 bool Connect() {
   if (x.display != nullptr) return true;
-  ArmConnectWatchdog(ConnectTimeoutMs);
   const int saved = QuietStderr();
-  x.display = XOpenDisplay(nullptr);
+  {
+    const host::ConnectWatchdog watchdog;
+    x.display = XOpenDisplay(nullptr);
+  }
   RestoreStderr(saved);
-  DisarmConnectWatchdog();
   x.noDisplay = x.display == nullptr;
   if (x.display == nullptr) return false;
   InstallErrorHandlers();
@@ -431,15 +395,16 @@ bool OpenOwnWindow(int width, int height) {
 
   PixelRect rect = monitor.bounds;
   if (o.windowed) {
+    // The frame is not known yet: FitWindowInFrame fits the window in it
+    // once it is. A size that does not fit even without one is refused now.
     const PixelRect usable = UsableArea(monitor.bounds);
-    if (o.width > usable.width || o.height > usable.height ||
-        (o.scale > 0 && FitScale(usable.width, usable.height, width, height) < o.scale)) {
-      x.scaleRefusedInFrame = std::max(FitScale(usable.width, usable.height, width, height), 0);
+    const host::WindowSize size = host::SizeWindow(usable.width, usable.height, 1, width, height, o);
+    if (size.refusedScale >= 0) {
+      x.scaleRefusedInFrame = size.refusedScale;
       return false;
     }
-    WindowSize(usable.width, usable.height, rect.width, rect.height);
-    rect.x = usable.x + (usable.width - rect.width) / 2;
-    rect.y = usable.y + (usable.height - rect.height) / 2;
+    const host::FramePosition at = host::PlaceFrame(usable, size.width, size.height, o);
+    rect = {at.x, at.y, size.width, size.height};
   } else if (o.scale > FitScale(rect.width, rect.height, width, height)) {
     return false;
   }
@@ -479,8 +444,6 @@ bool OpenOwnWindow(int width, int height) {
       CloseOwnWindow();
       return false;
     }
-  } else if (o.windowed && o.placed) {
-    FitWindowInFrame(UsableArea(monitor.bounds));
   }
   XFlush(x.display);
   x.pending = PendingPicture{};
