@@ -1,10 +1,10 @@
 #include "platform/x11/x11_host.h"
 
 #include <X11/Xlib.h>  // the connection
-#include <poll.h>      // the wait
 
 #include <algorithm>  // std::min
 
+#include "platform/os/wait.h"           // the wait on the socket
 #include "platform/x11/given_window.h"  // a screen saver's window
 #include "platform/x11/x11_parts.h"     // the host's parts
 
@@ -45,7 +45,7 @@ class X11Display final : public host::Display {
 
 const X11Display display;
 
-// The wait's connection: the picture shown, the events handled, a poll()
+// The wait's connection: the picture shown, the events handled, a wait
 // on the socket between them.
 class X11Connection final : public host::Connection {
  public:
@@ -55,8 +55,8 @@ class X11Connection final : public host::Connection {
     // Xlib reads what the server sent while it writes (the pictures sent
     // just now): those events are in its queue, not in the socket.
     if (XEventsQueued(x.display, QueuedAlready) == 0) {
-      pollfd fd{ConnectionNumber(x.display), POLLIN, 0};
-      poll(&fd, 1, ms);
+      const WaitHandle socket[] = {ConnectionNumber(x.display)};
+      WaitForAny(socket, ms);
     }
     return x11::HandlePending();
   }

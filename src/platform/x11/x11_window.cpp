@@ -7,11 +7,11 @@
 #include <fcntl.h>                     // open, for /dev/null
 #include <unistd.h>                    // dup, dup2, getpid: stderr kept quiet while connecting
 
-#include <poll.h>     // waiting for the window to be mapped
 #include <algorithm>  // std::max, std::min
 #include <cstring>    // strlen
 
 #include "platform/host/rules.h"       // window sizes and places, colours, the connect watchdog
+#include "platform/os/wait.h"          // waiting for the window to be mapped
 #include "platform/x11/window_icon.h"  // the icons the window names
 #include "platform/x11/x11_host.h"     // X11Command
 #include "platform/x11/x11_parts.h"    // the host's parts
@@ -261,8 +261,8 @@ bool AwaitEvent(int type, int ms) {
       XPutBackEvent(x.display, &e);
       return true;
     }
-    pollfd fd{ConnectionNumber(x.display), POLLIN, 0};
-    poll(&fd, 1, 10);
+    const WaitHandle socket[] = {ConnectionNumber(x.display)};
+    WaitForAny(socket, 10);
   }
   return false;
 }
