@@ -46,8 +46,11 @@ case "$name" in
     start_x
     start_drawn
     t0=$(now_ms)
-    LC_ALL=C.UTF-8 xdotool type 'é'
-    expect_end 0 1500 "$t0" "xdotool type 'é'"
+    # xdotool puts the map back a moment after the key (half its delay): a
+    # client reads the symbol when it reads the key, as xterm does, so the
+    # delay is made long enough for a machine under load.
+    LC_ALL=C.UTF-8 xdotool type --delay 400 'é'
+    expect_end 0 2000 "$t0" "xdotool type 'é'"
     expect_quiet
     ;;
 
