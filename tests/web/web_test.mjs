@@ -20,6 +20,9 @@
 //            alternative
 //   offline  a first visit sending each file once; a reload through the
 //            service worker with the server gone; installability (Chromium)
+//   legacy   the site's scripts in ES2015; served without 'wasm-unsafe-eval'
+//            in its policy, as browsers before it see it: the JavaScript
+//            build, the same pictures
 //   update   release B unpacked over release A (unzip -o, cp -p) under
 //            Python's server and busybox httpd: the second start runs B,
 //            and only B's cache is left
@@ -30,6 +33,7 @@ import {spawn, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
+import {createRequire} from 'node:module';
 import {fileURLToPath, pathToFileURL} from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -172,7 +176,7 @@ async function ratio2(browser, server) {
   const {page: themed, problems} = await themes(browser, server, 2);
   // ?scale counts device pixels: 700 x 500 CSS pixels are 1400 x 1000 here,
   // room for scale 2. Scale 1 is the picture once, centred.
-  const scaled = Date.now();
+  let scaled = Date.now();
   await themed.goto(server.url + query({scale: 1, at: Start}));
   const corner = await until('?scale=1: the picture at scale 1', async () => {
     const canvas = await readCanvas(themed);
@@ -205,6 +209,7 @@ async function ratio2(browser, server) {
     }).catch(() => null);
     check(where === want, `${what}: the picture at scale ${scale}, at ${want} (${where})`);
   };
+  scaled = Date.now();  // each address starts its clock afresh
   await themed.goto(server.url + query({scale: 3, at: Start}));
   await fitted('?scale=3 in 1400 x 1000');
   await setViewport(themed, browserName, 2, 1000, 750);
@@ -213,6 +218,7 @@ async function ratio2(browser, server) {
   await fitted('?scale=3, shrunk to 600 x 400');
   await setViewport(themed, browserName, 2, 700, 500);
   await atScale('?scale=3, grown to 1400 x 1000', 2, '60,20');
+  scaled = Date.now();
   await themed.goto(server.url + query({scale: 2, at: Start}));
   await atScale('?scale=2 in 1400 x 1000', 2, '60,20');
   await browser.close();
@@ -761,7 +767,66 @@ async function update(browser) {
   return problems;
 }
 
-const Groups = {ratio1, ratio2, keys, zones, offline, update};
+// --- A browser that may not compile WebAssembly under the page's policy --
+
+// Safari before 16, Chrome before 97 and Firefox before 102 know no
+// 'wasm-unsafe-eval', and so refuse WebAssembly under the page's policy: the
+// site served with the keyword taken out is the page as they see it. The
+// clock then runs from deskclock-js.js, the same picture.
+async function legacy(browser, server) {
+  // Their syntax too: every script of the site in ES2015 (acorn, which
+  // Debian's emscripten brings).
+  try {
+    const acorn = createRequire(import.meta.url)('/usr/share/nodejs/acorn');
+    for (const file of fs.readdirSync(site).filter((name) => name.endsWith('.js'))) {
+      let verdict = 'ES2015';
+      try {
+        acorn.parse(fs.readFileSync(path.join(site, file), 'utf8'), {ecmaVersion: 2015});
+      } catch (error) {
+        verdict = `not ES2015: ${error.message}`;
+      }
+      check(verdict === 'ES2015', `${file} is ${verdict}`);
+    }
+  } catch (error) {
+    console.log(`skip: the scripts' syntax: no acorn in /usr/share/nodejs (${error.message})`);
+  }
+  // With the keyword, the WebAssembly build, and nothing of the other.
+  {
+    const {page, problems} = await watchedPage(browser, server.origin);
+    await open(page, server, {theme: 'grey', at: Start});
+    const loaded = await page.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name.split('/').at(-1)));
+    check(!loaded.includes('deskclock-js.js'), `with wasm-unsafe-eval: the WebAssembly build alone (${loaded})`);
+    await page.close();
+    for (const problem of problems) check(false, problem);
+  }
+  const strict = await serve(site, {rewrite: (name, bytes) => name === 'index.html' ?
+    Buffer.from(bytes.toString('utf8').replace(" 'wasm-unsafe-eval'", '')) : bytes});
+  try {
+    const {page, problems} = await watchedPage(browser, strict.origin);
+    await setViewport(page, browserName, 1, 700, 500);
+    const from = Date.now();
+    await open(page, strict, {theme: 'blue', at: Start});
+    await showsNow(page, Start, from, 'blue', 'without wasm-unsafe-eval');
+    const loaded = await page.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name.split('/').at(-1)));
+    check(loaded.includes('deskclock-js.js'), `without wasm-unsafe-eval: the JavaScript build runs (${loaded})`);
+    // Ctrl held steps the themes there too.
+    await page.keyboard.down('Control');
+    const seen = new Set();
+    for (let i = 0; i < 30 && seen.size < 3; ++i) {
+      const theme = await themeShown(page, Start, from);
+      if (theme !== null) seen.add(theme);
+      await sleep(40);
+    }
+    await page.keyboard.up('Control');
+    check(seen.size >= 3, `without wasm-unsafe-eval: Ctrl held steps the themes (${[...seen]})`);
+    // The one refusal the page's own probe draws is expected; nothing else.
+    return problems.filter((problem) => !/wasm-eval|WebAssembly|unsafe-eval/i.test(problem));
+  } finally {
+    await strict.stop();
+  }
+}
+
+const Groups = {ratio1, ratio2, keys, zones, offline, update, legacy};
 if (!(group in Groups)) throw new Error(`no group ${group}: one of ${Object.keys(Groups)}`);
 
 const server = await serve(site);

@@ -313,7 +313,7 @@ var DeskclockPage = (function () {
     if (hooks.state !== 'loading') return;
     problem(location.protocol === 'file:'
       ? 'the page must come from a web server, not a file (scripts/web serves it on this machine)'
-      : 'the clock could not start in this browser (it needs WebAssembly)');
+      : 'the clock could not start in this browser');
   }
   Module['onAbort'] = cannotStart;
   // A wasm that cannot be fetched at all ends in a promise rejected, not in
