@@ -166,8 +166,8 @@ find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS AND DESKCLOCK_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libdecor-0-0, libpng16-16, libsdl2-2.0-0, libwayland-client0, libx11-6, \
-libxkbcommon0, libxrandr2, libxss1, zlib1g")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libdecor-0-0, libdrm2, libevdev2, libpng16-16, libsdl2-2.0-0, libudev1, \
+libwayland-client0, libx11-6, libxkbcommon0, libxrandr2, libxss1, zlib1g")
   if(NOT DESKCLOCK_STATIC_CXX_RUNTIME)
     string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libgcc-s1, libstdc++6")
   endif()

@@ -9,7 +9,7 @@
 # system beside it) sees only the calendar; the formats know nothing of the
 # rest but that seam; the graphics library reads the formats; the host layer (platform/host/: the
 # services, the picture, the snapshot clock, the stop signals, the host
-# contract) stands on both; each host (a folder of its own: platform/sdl/,
+# contract) stands on both; each host (a folder of its own: platform/sdl/, platform/kms/,
 # platform/wayland/, platform/web/) stands on the host layer and includes
 # no other host's files; the clock's subsystems draw through graph.h and read the time
 # through services.h, include no other subsystem but where SIDEWAYS below
@@ -20,6 +20,7 @@
 # System headers: SDL in the SDL host's .cpp files only, Xlib (with XKB,
 # RandR and the screen saver extension) only in the X11 host and SDL's
 # given_window.cpp and sdl_x11.cpp, libwayland only in sdl_input.cpp and the Wayland host,
+# libdrm, libevdev and libudev only in the console host (platform/kms/),
 # emscripten's headers only in the web host, libpng only in png_snapshot.cpp
 # and zlib only in the formats, the system's own headers (POSIX, Linux,
 # Windows) only in the seam's implementations (platform/os/*_posix.cpp,
@@ -124,6 +125,9 @@ allowed_system() {
     X11/*) [[ $host == x11 || $file == src/platform/sdl/given_window.cpp || $file == src/platform/sdl/sdl_x11.cpp ]] ;;
     wayland-*.h) [[ $file == src/platform/sdl/sdl_input.cpp || $host == wayland ]] ;;
     xkbcommon/* | libdecor*.h | *-client-protocol.h) [[ $host == wayland ]] ;;
+    # The console's display, keyboards and devices; the kernel's own
+    # headers (linux/kd.h, linux/vt.h, the key codes) are any host's.
+    xf86drm*.h | drm/* | libdrm/* | libevdev/* | libinput.h | libudev.h) [[ $host == kms ]] ;;
     emscripten.h | emscripten/*) [[ $host == web ]] ;;
     png.h) [[ $file == src/platform/formats/png_snapshot.cpp || $file == tools/* ]] ;;
     zlib.h) [[ $file == src/platform/formats/*.cpp || $file == tools/* ]] ;;

@@ -53,6 +53,9 @@ cases=(
   'src/platform/graph/draw.cpp|#include "platform/os/clock.h"|the graphics library reaches the system'
   'src/scene/scene.cpp|#include "platform/os/clock.h"|the clock'"'"'s code reaches the system'
   'src/platform/os/clock_posix.cpp|#include "platform/host/services.h"|the system'"'"'s seam reaches up'
+  'src/platform/wayland/planted.cpp|#include <xf86drmMode.h>|libdrm outside the console host'
+  'src/platform/host/services.cpp|#include <libudev.h>|libudev in the host layer'
+  'src/platform/sdl/sdl_host.cpp|#include "platform/kms/kms_host.h"|the SDL host includes the console host'
   'src/gadgets/planted.cpp|// no includes at all|a folder without a layer'
 )
 for entry in "${cases[@]}"; do

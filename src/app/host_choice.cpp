@@ -3,7 +3,8 @@
 #include <cstdlib>  // getenv
 #include <cstring>  // strcmp
 
-#include "platform/sdl/sdl_host.h"          // SDL's window: the console
+#include "platform/kms/kms_host.h"          // the bare console on KMS dumb buffers
+#include "platform/sdl/sdl_host.h"          // SDL's window: the console with SDL_VIDEODRIVER=kmsdrm
 #include "platform/wayland/wayland_host.h"  // a compositor of its own, without SDL
 #include "platform/x11/x11_host.h"          // an X server, on Xlib: a window, a saver's window
 
@@ -18,6 +19,16 @@ class WaylandLiveHost final : public host::LiveHost {
   bool Displays(std::vector<host::DisplayInfo>& displays) const override { return WaylandOutputs(displays); }
   int ScaleRefusedInFrame() const override { return WaylandScaleRefusedInFrame(); }
   std::string NoDisplayTried() const override { return WaylandNoDisplayTried(); }
+};
+
+class KmsLiveHost final : public host::LiveHost {
+ public:
+  void Install(const host::DisplayOptions& options, long long clockOffsetSeconds) const override {
+    InstallKmsHost(options, clockOffsetSeconds);
+  }
+  int LargestScale(bool /*windowed*/, int display) const override { return KmsMaxScale(display); }
+  bool Displays(std::vector<host::DisplayInfo>& displays) const override { return KmsMonitors(displays); }
+  std::string NoDisplayTried() const override { return KmsNoDisplayTried(); }
 };
 
 bool Set(const char* name) {
@@ -54,7 +65,8 @@ bool X11Chosen() {
 }
 
 // The host the environment picks, asked once, on first use: Wayland, X11,
-// then SDL's (the console). A window a screen saver gives is an X window.
+// then the bare console (SDL's, where SDL_VIDEODRIVER asks for SDL). A
+// window a screen saver gives is an X window.
 class ChosenLiveHost final : public host::LiveHost {
  public:
   void Install(const host::DisplayOptions& options, long long clockOffsetSeconds) const override {
@@ -76,13 +88,20 @@ class ChosenLiveHost final : public host::LiveHost {
 
  private:
   const host::LiveHost& Chosen() const {
-    if (choice == nullptr)
-      choice = WaylandChosen() ? static_cast<const host::LiveHost*>(&wayland)
-               : X11Chosen()   ? &X11Host()
-                               : &SdlHost();
+    if (choice == nullptr) {
+      if (WaylandChosen())
+        choice = &wayland;
+      else if (X11Chosen())
+        choice = &X11Host();
+      else if (!Set("SDL_VIDEODRIVER") && !Set("DISPLAY") && KmsAvailable())
+        choice = &kms;  // the bare console
+      else
+        choice = &SdlHost();
+    }
     return *choice;
   }
   WaylandLiveHost wayland;
+  KmsLiveHost kms;
   mutable const host::LiveHost* choice = nullptr;
   mutable const host::LiveHost* installed = nullptr;
 };
