@@ -7,14 +7,18 @@
 //       exit 0 when every pixel of the shot is its snapshot colour number in
 //       the snapshot's palette; otherwise prints how many differ, exit 1.
 //   fitted SNAPSHOT.png SHOT.rgb WIDTH HEIGHT
-//       the same for a WIDTH x HEIGHT shot, which must show the snapshot as
-//       the clock's painter fits it there (scaled down, or at a whole
-//       scale), centred on black.
+//       the same for a WIDTH x HEIGHT shot, which must show the snapshot
+//       fitted there, centred on black: at the largest whole scale, each
+//       snapshot pixel a block of its colour; or where it does not fit,
+//       scaled down to the largest size of its shape, each pixel the
+//       average in linear light of the snapshot pixels it covers (within
+//       two of 255 a channel). Both are worked out here, not by the
+//       clock's painter.
 //   placed SNAPSHOT.png SHOT.rgb WIDTH HEIGHT X,Y,W,H...
 //       a WIDTH x HEIGHT shot in which each area X,Y,W,H (a window, or a
 //       monitor's part of one) shows the snapshot at the largest whole scale
 //       that fits it, centred on black; an area smaller than the picture
-//       shows it as the painter scales it down. Prints what differs, exit 1.
+//       shows it scaled down, as fitted does. Prints what differs, exit 1.
 //   found SNAPSHOT.png SHOT.rgb WIDTH HEIGHT SCALE
 //       where in a WIDTH x HEIGHT shot the snapshot shows at whole SCALE,
 //       exactly: prints the top-left corner as X,Y (the first, row by row),
@@ -26,7 +30,7 @@
 //       seam between two of the snapshot's pixels falls inside must be its
 //       snapshot colour exactly; one that a seam falls inside, a mix of the
 //       colours it covers (each channel between theirs). An area smaller
-//       than the picture shows it as the painter scales it down. Prints the
+//       than the picture shows it scaled down, as fitted does. Prints the
 //       size and place of each, and what differs (exit 1).
 //   theme SNAPSHOT.png SHOT.rgb X Y W H
 //       looks at that part of the shot, where the snapshot's colour numbers
@@ -34,7 +38,8 @@
 //       and colours 1 to 14 the colour of some theme (else exit 1). Prints
 //       "theme N" when all of 1 to 14 show theme N's table, "mixed" when
 //       not one table explains them all.
-#include <algorithm>  // std::min
+#include <algorithm>  // std::min, std::max, std::clamp
+#include <cmath>      // pow, lround: light, and the DAC's 6 bits as 8
 #include <cstdio>     // printing, reading the shot, the areas
 #include <cstdlib>    // atoi
 #include <cstring>    // strcmp
@@ -43,7 +48,6 @@
 #include <vector>     // the shot
 
 #include "platform/formats/png_snapshot.h"  // ReadPngSnapshot
-#include "platform/host/picture.h"          // Intensity8, PaintWholeTarget
 #include "themes/themes.h"                  // the theme tables
 
 namespace {
@@ -65,44 +69,50 @@ bool ReadShot(const char* path, Shot& shot) {
 
 bool Shows(const uint8_t* p, Rgb8 c) { return p[0] == c.red && p[1] == c.green && p[2] == c.blue; }
 
+// The pictures expected are worked out here, with nothing of the painter's:
+// a check built on the code it checks passes whatever that code does.
+
+// A 6-bit DAC value as 8 bits, the nearest of 0..255.
+uint8_t Dac8(uint8_t sixBit) { return static_cast<uint8_t>(std::lround((sixBit & 63) * 255.0 / 63.0)); }
+
 Rgb8 ThemeColour(int theme, int colour) {
   const PaletteEntry& e = Themes[theme - 1].Shades[colour];
-  return {Intensity8(e.Red), Intensity8(e.Green), Intensity8(e.Blue)};
+  return {Dac8(e.Red), Dac8(e.Green), Dac8(e.Blue)};
 }
+
+// sRGB's curve, both ways, on 0..1.
+double ToLinear(uint8_t channel) {
+  const double c = channel / 255.0;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+uint8_t FromLinear(double l) {
+  const double c = l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
+  return static_cast<uint8_t>(std::lround(std::clamp(c, 0.0, 1.0) * 255));
+}
+
+// The largest size of the 4 : 3 picture in W x H: the side that runs out
+// first is filled, the other rounded to the shape. Centred.
+struct Fit {
+  long long width, height, left, top;
+};
+Fit ShapeIn(long long w, long long h) {
+  long long pw = w, ph = h;
+  if (w * 480 <= h * 640)
+    ph = (w * 480 + 320) / 640;
+  else
+    pw = (h * 640 + 240) / 480;
+  return {pw, ph, (w - pw) / 2, (h - ph) / 2};
+}
+
+// How far apart two channels may be in a picture scaled down: what is
+// expected is mixed here in floating point, the painter rounds its light
+// to 12 bits, which moves a channel by at most one.
+constexpr int MixSlack = 2;
 
 int Same(const IndexedImage& snapshot, const Shot& shot) {
   long differ = 0;
   for (size_t i = 0; i < snapshot.pixels.size(); ++i) {
     if (!Shows(&shot.rgb[i * 3], snapshot.palette[snapshot.pixels[i] & 15])) ++differ;
-  }
-  if (differ == 0) return 0;
-  std::printf("%ld pixels differ\n", differ);
-  return 1;
-}
-
-// What the painter makes of the snapshot in a 32-bit target of this size.
-std::vector<uint32_t> Painted(const IndexedImage& snapshot, int width, int height) {
-  uint32_t values[16];
-  for (int c = 0; c < 16; ++c) {
-    const Rgb8& p = snapshot.palette[c];
-    values[c] = (uint32_t{p.red} << 16) | (uint32_t{p.green} << 8) | p.blue;
-  }
-  std::vector<uint32_t> expected(static_cast<size_t>(width) * height);
-  const PixelTarget target{
-      reinterpret_cast<uint8_t*>(expected.data()), width, height, width * 4, 4, 0xFF0000, 0xFF00, 0xFF};
-  PaintWholeTarget(target, snapshot.pixels.data(), snapshot.width, snapshot.height, values, 0);
-  return expected;
-}
-
-Rgb8 Unpacked(uint32_t v) {
-  return {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
-}
-
-int Fitted(const IndexedImage& snapshot, const Shot& shot) {
-  const std::vector<uint32_t> expected = Painted(snapshot, shot.width, shot.height);
-  long differ = 0;
-  for (size_t i = 0; i < expected.size(); ++i) {
-    if (!Shows(&shot.rgb[i * 3], Unpacked(expected[i]))) ++differ;
   }
   if (differ == 0) return 0;
   std::printf("%ld pixels differ\n", differ);
@@ -127,16 +137,69 @@ long WholeScale(const IndexedImage& snapshot, const Shot& shot, int x0, int y0, 
   return differ;
 }
 
+// One area smaller than the picture, which shows it scaled down at the
+// largest size of its shape, centred on black: each pixel shown is the
+// average of the snapshot's pixels under it, weighted by the part of it each
+// covers, in linear light. The number of pixels further off than MixSlack;
+// the first few are printed.
 long ScaledDown(const IndexedImage& snapshot, const Shot& shot, int x0, int y0, int w, int h) {
-  const std::vector<uint32_t> expected = Painted(snapshot, w, h);
-  long differ = 0;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const Rgb8 want = Unpacked(expected[static_cast<size_t>(y) * w + x]);
-      if (!Shows(&shot.rgb[(static_cast<size_t>(y0 + y) * shot.width + x0 + x) * 3], want)) ++differ;
+  const Fit fit = ShapeIn(w, h);
+  double light[16][3];
+  for (int c = 0; c < 16; ++c) {
+    const Rgb8& p = snapshot.palette[c];
+    light[c][0] = ToLinear(p.red);
+    light[c][1] = ToLinear(p.green);
+    light[c][2] = ToLinear(p.blue);
+  }
+  // Pixel p shown of a side of `size` spans [p * side, (p + 1) * side) in
+  // units of 1 / size of a snapshot pixel; snapshot pixel k spans
+  // [k * size, (k + 1) * size).
+  auto overlap = [](long long p, long long k, long long size, long long side) {
+    return std::max(0LL, std::min((p + 1) * side, (k + 1) * size) - std::max(p * side, k * size));
+  };
+  long wrong = 0;
+  int worst = 0;
+  for (long long y = 0; y < h; ++y) {
+    for (long long x = 0; x < w; ++x) {
+      const uint8_t* p = &shot.rgb[(static_cast<size_t>(y0 + y) * shot.width + x0 + x) * 3];
+      uint8_t want[3] = {0, 0, 0};
+      const long long px = x - fit.left, py = y - fit.top;
+      if (px >= 0 && py >= 0 && px < fit.width && py < fit.height) {
+        double sum[3] = {0, 0, 0};
+        for (long long sy = py * 480 / fit.height; sy <= ((py + 1) * 480 - 1) / fit.height; ++sy) {
+          const long long wy = overlap(py, sy, fit.height, 480);
+          for (long long sx = px * 640 / fit.width; sx <= ((px + 1) * 640 - 1) / fit.width; ++sx) {
+            const double weight = static_cast<double>(wy * overlap(px, sx, fit.width, 640));
+            const double* l = light[snapshot.pixels[sy * 640 + sx] & 15];
+            for (int i = 0; i < 3; ++i) sum[i] += weight * l[i];
+          }
+        }
+        for (int i = 0; i < 3; ++i) want[i] = FromLinear(sum[i] / (640.0 * 480.0));
+      }
+      int off = 0;
+      for (int i = 0; i < 3; ++i) off = std::max(off, std::abs(p[i] - want[i]));
+      worst = std::max(worst, off);
+      if (off > MixSlack && wrong++ < 5)
+        std::printf("pixel %lld,%lld shows %d,%d,%d, not about %d,%d,%d\n", x0 + x, y0 + y, p[0], p[1], p[2],
+                    want[0], want[1], want[2]);
     }
   }
-  return differ;
+  if (wrong > 0)
+    std::printf(
+        "area %d,%d,%d,%d scaled down to %lld x %lld at %lld,%lld: %ld pixels off by more than %d (%d)\n", x0,
+        y0, w, h, fit.width, fit.height, x0 + fit.left, y0 + fit.top, wrong, MixSlack, worst);
+  return wrong;
+}
+
+// The whole shot as the picture fitted into it: at the largest whole scale,
+// or scaled down where the picture does not fit.
+int Fitted(const IndexedImage& snapshot, const Shot& shot) {
+  const bool whole = shot.width >= 640 && shot.height >= 480;
+  const long differ = whole ? WholeScale(snapshot, shot, 0, 0, shot.width, shot.height)
+                            : ScaledDown(snapshot, shot, 0, 0, shot.width, shot.height);
+  if (differ == 0) return 0;
+  std::printf("%ld pixels differ\n", differ);
+  return 1;
 }
 
 // An area X,Y,W,H of the shot; false, said, when the text is none.
