@@ -10,7 +10,14 @@
 # WebAssembly has none of these: its stack is out of the program's reach
 # and its code cannot be written.
 set(release_configs "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
-if(NOT EMSCRIPTEN)
+# Windows' programs (mingw-w64) take the canary and the checked calls, with
+# libssp linked in, and Windows' own address randomisation and no-execute
+# data in place of the GOT; GCC 12 fails on stack-clash probes there.
+if(WIN32)
+  add_compile_options("$<${release_configs}:-fstack-protector-strong;-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  add_link_options("$<${release_configs}:-fstack-protector-strong>"
+                   "LINKER:--dynamicbase,--nxcompat,--high-entropy-va")
+elseif(NOT EMSCRIPTEN)
   add_compile_options("$<${release_configs}:-fstack-protector-strong;-fstack-clash-protection>"
                       "$<${release_configs}:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
   add_link_options("$<${release_configs}:LINKER:-z,relro;LINKER:-z,now>")

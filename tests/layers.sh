@@ -54,7 +54,7 @@ SIDEWAYS=(
 
 # The files that choose which host runs, and so may name a host's own
 # header.
-CHOOSE_HOST=(src/app/main.cpp src/app/host_choice.cpp src/app/web_main.cpp)
+CHOOSE_HOST=(src/app/main.cpp src/app/host_choice.cpp src/app/web_main.cpp src/app/main_win32.cpp)
 
 # The hosts that talk to a Unix display system (X11, Wayland, the console's
 # DRM) and may use what it needs of the system: poll, mmap, memfd, ioctl.
