@@ -209,39 +209,6 @@ void PushClose() {
   PushKeystroke(27);
 }
 
-bool InterimEndsClock(WPARAM vk) {
-  switch (vk) {
-    case VK_SHIFT:
-    case VK_CONTROL:
-    case VK_MENU:
-    case VK_LSHIFT:
-    case VK_RSHIFT:
-    case VK_LCONTROL:
-    case VK_RCONTROL:
-    case VK_LMENU:
-    case VK_RMENU:
-    case VK_LWIN:
-    case VK_RWIN:
-    case VK_APPS:
-    case VK_CAPITAL:
-    case VK_NUMLOCK:
-    case VK_SCROLL:
-    case VK_SNAPSHOT:
-    case VK_PROCESSKEY:
-    case VK_VOLUME_UP:
-    case VK_VOLUME_DOWN:
-    case VK_VOLUME_MUTE:
-    case VK_MEDIA_PLAY_PAUSE:
-    case VK_MEDIA_STOP:
-    case VK_MEDIA_NEXT_TRACK:
-    case VK_MEDIA_PREV_TRACK:
-    case VK_SLEEP: return false;
-    default:
-      return !(vk >= VK_BROWSER_BACK && vk <= VK_LAUNCH_APP2) && !(vk >= 0x15 && vk <= 0x1A) &&
-             !(vk >= 0x1C && vk <= 0x1F);
-  }
-}
-
 void ToggleFullScreen(HWND window) {
   Surface* s = SurfaceOf(window);
   if (s == nullptr) return;
@@ -272,14 +239,14 @@ void OnKey(HWND window, WPARAM virtualKey, LPARAM flags) {
   if (state.saver == SaverMode::Preview) return;  // the settings dialog's keys
   const auto character =
       static_cast<char32_t>(MapVirtualKeyW(static_cast<UINT>(virtualKey), MAPVK_VK_TO_CHAR) & 0x7FFFFFFF);
-  if (state.options.windowed && state.saver == SaverMode::None &&
-      (virtualKey == VK_F11 || (alt && virtualKey == VK_RETURN))) {
+  const PressedKey press = KeyFromVirtualKey(static_cast<uint32_t>(virtualKey), character, ctrl, alt);
+  if (state.options.windowed && state.saver == SaverMode::None && IsFullScreenToggle(press)) {
     ToggleFullScreen(window);
     return;
   }
-  if (!InterimEndsClock(virtualKey)) return;
+  if (!EndsClock(press)) return;
   state.inputCame = true;
-  PushKeystroke(character > 0 && character < 128 ? static_cast<char>(character) : 0);
+  PushKeystroke(KeystrokeByte(press));
 }
 
 // The screen saver ends on a move of the mouse, not on the first report
