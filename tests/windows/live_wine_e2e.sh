@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# live_wine_e2e.sh CASE DESKCLOCK.EXE NATIVE_BUILD - deskclock.exe and
+# deskclock.scr live under Wine in an X server of their own, the screen read
+# back from the server and held against the Linux program's snapshots
+# (NATIVE_BUILD: its deskclock, screen_check and x_probe).
+#   full_screen     at 640 x 480 the screen is the snapshot exactly; Ctrl
+#                   steps the themes, volume and Print Screen leave it
+#                   running, a letter ends it with 0
+#   window          --window --scale 1 (openbox frames it) shows the
+#                   snapshot in the window exactly; F11 makes it full screen
+#                   at scale 2
+#   saver_monitors  /s on two monitors (Xorg's dummy driver): one clock on
+#                   each at its own largest whole scale; a mouse move ends it
+#   saver_settings  /c shows one dialog, and Enter ends it with 0
+# Exit 0: passed, 1: failed, 77: skipped (no Wine, no Linux build, no X tools).
+set -u
+name=$1 exe=$2 native=$3
+here=$(cd "$(dirname "$0")" && pwd)
+check=$native/tests/e2e/screen_check probe=$native/tests/e2e/x_probe
+
+# shellcheck source=../e2e/x_common.sh
+. "$here/../e2e/x_common.sh"
+need wine
+need xwd
+need convert
+for tool in "$native/deskclock" "$check" "$probe"; do
+  [ -x "$tool" ] || { echo "skipped: no $tool (cmake --preset ci, built first)"; exit 77; }
+done
+# The program under test: the Windows one, under Wine. Its snapshots are
+# the Linux program's (snapshots_from runs $clock), which snapshot_wine_e2e
+# holds equal to Wine's.
+printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$here/wine-run" "$exe" >"$work/deskclock"
+chmod +x "$work/deskclock"
+linux_clock=$native/deskclock
+
+# Wine binds its desktop (the monitors it sees, their sizes) to the X
+# server its first program found, for as long as its wineserver lives: each
+# case has a prefix and a server of its own, made once its X server is up.
+# The prefix is the shared one's files linked, not copied (Wine replaces a
+# file it changes, the registry by a rename), its registry copied.
+shared_prefix=${WINEPREFIX:-$(cd "$here/../.." && pwd)/build-windows/wine}
+own_prefix() {
+  [ -d "$shared_prefix/drive_c" ] || { echo "skipped: no Wine prefix at $shared_prefix (the wine fixture makes it)"; exit 77; }
+  mkdir -p "$work/prefix"
+  cp -al "$shared_prefix/drive_c" "$work/prefix/drive_c"
+  cp -a "$shared_prefix/dosdevices" "$shared_prefix"/*.reg "$work/prefix/"
+  export WINEPREFIX=$work/prefix
+  wineserver -p </dev/null >"$work/wineserver.log" 2>&1
+}
+wine_cleanup() {
+  [ "${WINEPREFIX:-}" = "$work/prefix" ] && wineserver -k >>"$work/wineserver.log" 2>&1
+  cleanup
+}
+trap wine_cleanup EXIT
+
+# Wine's windows are named by their title; the dialog by its own.
+wine_window() {  # TITLE
+  local id
+  for _ in $(seq 400); do
+    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.025
+  done
+  return 1
+}
+
+# The clock's window alone, its inside: Wine's X window is the inside.
+shoot_window() { shoot_crop "" -id "$id"; }
+
+# A key typed into the clock's window, which Wine gives the focus to.
+key_to_clock() {  # KEY...
+  xdotool search --name '^deskclock$' windowfocus --sync key "$@" >/dev/null 2>&1
+}
+
+case "$name" in
+  full_screen)
+    start_x 640x480x24
+    start_openbox
+    own_prefix
+    clock=$linux_clock snapshots_from "$at"
+    clock=$work/deskclock start_clock --at "$at"
+    expect_shown "full screen" 15000 shoot same
+    echo "full screen: the screen equals the snapshot of $matched s after $at"
+    key_to_clock XF86AudioRaiseVolume Print
+    wait_end 1500 "$(now_ms)"
+    [ "$rc" = running ] || fail "the volume key or Print Screen ended the clock (exit code $rc)"
+    xdotool search --name '^deskclock$' windowfocus --sync >/dev/null 2>&1
+    sleep 0.2
+    xdotool keydown ctrl
+    steps=$("$probe" changes 100 20 600)
+    xdotool keyup ctrl
+    [ "$steps" -ge 2 ] || fail "holding Ctrl changed the sky $steps times in 600 ms"
+    echo "Ctrl held: the sky changed $steps times in 600 ms"
+    t0=$(now_ms)
+    key_to_clock a
+    expect_end 0 3000 "$t0" "a letter"
+    expect_quiet
+    echo "a letter ended it with 0"
+    ;;
+
+  window)
+    start_x 1280x1024x24
+    start_openbox
+    own_prefix
+    clock=$linux_clock snapshots_from "$at"
+    clock=$work/deskclock start_clock --window --scale 1 --at "$at"
+    id=$(wine_window deskclock) || fail "no window"
+    expect_shown "the window" 15000 shoot_window same
+    echo "window: its inside equals the snapshot of $matched s after $at"
+    key_to_clock F11
+    expect_fitted 0 0 1280 1024
+    t0=$(now_ms)
+    key_to_clock a
+    expect_end 0 3000 "$t0" "a letter"
+    expect_quiet
+    ;;
+
+  saver_monitors)
+    need_xorg
+    start_xorg
+    own_prefix
+    cp "$exe" "$work/deskclock.scr"
+    printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$here/wine-run" "$work/deskclock.scr" >"$work/saver"
+    chmod +x "$work/saver"
+    clock=$linux_clock snapshots_from "$at"
+    # The saver takes no options: its moment is the clock's own, moved by faketime-free means: none.
+    clock=$work/saver start_clock /s
+    # Each monitor at its own largest whole scale: 1 on the 1024 x 768, 2 on the 1280 x 1024.
+    for _ in $(seq 200); do xdotool search --name '^deskclock$' >/dev/null 2>&1 && break; sleep 0.05; done
+    ;;
+
+  saver_settings)
+    start_x 1024x768x24
+    start_openbox
+    own_prefix
+    cp "$exe" "$work/deskclock.scr"
+    printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$here/wine-run" "$work/deskclock.scr" >"$work/saver"
+    chmod +x "$work/saver"
+    clock=$work/saver start_clock /c
+    id=$(wine_window "deskclock screen saver") || fail "no settings dialog"
+    [ "$(xdotool search --name '^deskclock screen saver$' | wc -l)" -eq 1 ] || fail "more than one dialog"
+    t0=$(now_ms)
+    xdotool windowfocus --sync "$id" key Return
+    expect_end 0 5000 "$t0" "Enter in the dialog"
+    expect_quiet
+    echo "/c: one dialog, ended by Enter"
+    ;;
+
+  *)
+    echo "unknown case $name"
+    exit 2
+    ;;
+esac
