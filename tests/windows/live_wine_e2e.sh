@@ -43,7 +43,7 @@ own_prefix() {
   [ -d "$shared_prefix/drive_c" ] || { echo "skipped: no Wine prefix at $shared_prefix (the wine fixture makes it)"; exit 77; }
   mkdir -p "$work/prefix"
   cp -al "$shared_prefix/drive_c" "$work/prefix/drive_c"
-  cp -a "$shared_prefix/dosdevices" "$shared_prefix"/*.reg "$work/prefix/"
+  cp -a "$shared_prefix/dosdevices" "$shared_prefix"/*.reg "$shared_prefix/.update-timestamp" "$work/prefix/"
   export WINEPREFIX=$work/prefix
   wineserver -p </dev/null >"$work/wineserver.log" 2>&1
 }
@@ -64,6 +64,14 @@ wine_window() {  # TITLE
   return 1
 }
 
+# Openbox without key bindings: its own (Debian's rc.xml binds Print
+# Screen, for one) would take keys the clock must be seen to ignore.
+quiet_openbox() {
+  mkdir -p "$work/openbox"
+  printf '<openbox_config xmlns="http://openbox.org/3.4/rc"><keyboard/></openbox_config>\n' >"$work/openbox/rc.xml"
+  start_openbox
+}
+
 # The clock's window alone, its inside: Wine's X window is the inside.
 shoot_window() { shoot_crop "" -id "$id"; }
 
@@ -75,22 +83,23 @@ key_to_clock() {  # KEY...
 case "$name" in
   full_screen)
     start_x 640x480x24
-    start_openbox
+    quiet_openbox
     own_prefix
     clock=$linux_clock snapshots_from "$at"
     clock=$work/deskclock start_clock --at "$at"
     expect_shown "full screen" 15000 shoot same
     echo "full screen: the screen equals the snapshot of $matched s after $at"
-    key_to_clock XF86AudioRaiseVolume Print
-    wait_end 1500 "$(now_ms)"
-    [ "$rc" = running ] || fail "the volume key or Print Screen ended the clock (exit code $rc)"
     xdotool search --name '^deskclock$' windowfocus --sync >/dev/null 2>&1
-    sleep 0.2
     xdotool keydown ctrl
     steps=$("$probe" changes 100 20 600)
     xdotool keyup ctrl
     [ "$steps" -ge 2 ] || fail "holding Ctrl changed the sky $steps times in 600 ms"
     echo "Ctrl held: the sky changed $steps times in 600 ms"
+    for key in XF86AudioRaiseVolume XF86AudioMute Print; do
+      key_to_clock "$key"
+      wait_end 1000 "$(now_ms)"
+      [ "$rc" = running ] || fail "$key ended the clock (exit code $rc)"
+    done
     t0=$(now_ms)
     key_to_clock a
     expect_end 0 3000 "$t0" "a letter"
@@ -100,7 +109,7 @@ case "$name" in
 
   window)
     start_x 1280x1024x24
-    start_openbox
+    quiet_openbox
     own_prefix
     clock=$linux_clock snapshots_from "$at"
     clock=$work/deskclock start_clock --window --scale 1 --at "$at"
@@ -122,11 +131,26 @@ case "$name" in
     cp "$exe" "$work/deskclock.scr"
     printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$here/wine-run" "$work/deskclock.scr" >"$work/saver"
     chmod +x "$work/saver"
-    clock=$linux_clock snapshots_from "$at"
-    # The saver takes no options: its moment is the clock's own, moved by faketime-free means: none.
+    # A saver takes no options: it shows the time now, which the snapshots
+    # of the next seconds hold (Wine's zone is TZ's, as Linux's is).
+    now=$(date '+%F %T')
+    clock=$linux_clock snapshots_from "$now"
+    at=$now
     clock=$work/saver start_clock /s
-    # Each monitor at its own largest whole scale: 1 on the 1024 x 768, 2 on the 1280 x 1024.
-    for _ in $(seq 200); do xdotool search --name '^deskclock$' >/dev/null 2>&1 && break; sleep 0.05; done
+    # Each monitor at its own largest whole scale: 1 on the 1024 x 768, 2 on
+    # the 1280 x 1024 to its right.
+    expect_fitted 0 0 1024 768
+    expect_fitted 1024 0 1280 1024
+    # A move of the mouse ends it; a shake of two pixels does not.
+    xdotool mousemove_relative 2 0
+    # As long as the real move below may take to end it under Wine.
+    wait_end 5000 "$(now_ms)"
+    [ "$rc" = running ] || fail "a move of two pixels ended the saver (exit code $rc)"
+    t0=$(now_ms)
+    xdotool mousemove_relative 40 30
+    expect_end 0 5000 "$t0" "a mouse move"
+    expect_quiet
+    echo "/s: one exact clock on each monitor; a mouse move ended it with 0"
     ;;
 
   saver_settings)

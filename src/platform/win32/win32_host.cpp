@@ -149,7 +149,8 @@ bool MakeBitmap(Surface& s, int width, int height) {
 // largest whole scale (or the largest size, filled) that fits.
 Placement PlaceIn(const Surface& s) {
   const int w = ScreenWidth(), h = ScreenHeight();
-  if (state.options.scale > 0 && state.saver == SaverMode::None)
+  // A window switched to full screen (F11) shows the largest scale there.
+  if (state.options.scale > 0 && state.saver == SaverMode::None && !state.fullScreen)
     return CentrePicture(s.width, s.height, w, h, state.options.scale);
   return PlacePicture(state.options.fill ? PictureFit::Fill : PictureFit::WholeScale, s.width, s.height, w,
                       h);
@@ -202,6 +203,15 @@ Surface* SurfaceOf(HWND window) {
 
 // --- Input -------------------------------------------------------------------
 
+// Ctrl's state, handed on; a change wakes the wait, since holding it
+// steps the themes at once.
+void SetCtrl(bool held) {
+  static bool last = false;
+  if (held != last) state.inputCame = true;
+  last = held;
+  SetCtrlHeld(held);
+}
+
 void PushClose() {
   if (state.closeSent) return;
   state.closeSent = true;
@@ -235,7 +245,7 @@ void ToggleFullScreen(HWND window) {
 void OnKey(HWND window, WPARAM virtualKey, LPARAM flags) {
   const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
   const bool alt = (flags & (1 << 29)) != 0;
-  SetCtrlHeld(ctrl);
+  SetCtrl(ctrl);
   if (state.saver == SaverMode::Preview) return;  // the settings dialog's keys
   const auto character =
       static_cast<char32_t>(MapVirtualKeyW(static_cast<UINT>(virtualKey), MAPVK_VK_TO_CHAR) & 0x7FFFFFFF);
@@ -249,13 +259,13 @@ void OnKey(HWND window, WPARAM virtualKey, LPARAM flags) {
   PushKeystroke(KeystrokeByte(press));
 }
 
-// The screen saver ends on a move of the mouse, not on the first report
-// of where it is.
+// The screen saver ends on a move of the mouse from where it was as the
+// saver started: more than a few pixels, not the shake of a desk.
 void OnMouseMove(LPARAM where) {
   if (state.saver != SaverMode::EveryMonitor) return;
   POINT p{static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
   GetCursorPos(&p);
-  if (!state.mouseSeen) {
+  if (!state.mouseSeen) {  // the pointer was nowhere Windows could tell at the start
     state.mouseSeen = true;
     state.mouseFirst = p;
     return;
@@ -304,8 +314,8 @@ LRESULT CALLBACK OnMessage(HWND window, UINT message, WPARAM w, LPARAM l) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: OnKey(window, w, l); return 0;
     case WM_KEYUP:
-    case WM_SYSKEYUP: SetCtrlHeld((GetKeyState(VK_CONTROL) & 0x8000) != 0); return 0;
-    case WM_KILLFOCUS: SetCtrlHeld(false); return 0;
+    case WM_SYSKEYUP: SetCtrl((GetKeyState(VK_CONTROL) & 0x8000) != 0); return 0;
+    case WM_KILLFOCUS: SetCtrl(false); return 0;
     case WM_SYSCOMMAND:
       // Alt alone opens no menu; the screen saver and the monitor's
       // power-off wait while the clock is full screen.
@@ -508,7 +518,10 @@ class Win32Display final : public host::Display {
       return false;
     }
     if (state.fullScreen) SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED);
-    if (state.saver == SaverMode::EveryMonitor) ShowCursor(FALSE);
+    if (state.saver == SaverMode::EveryMonitor) {
+      ShowCursor(FALSE);
+      state.mouseSeen = GetCursorPos(&state.mouseFirst) != 0;  // where a move is measured from
+    }
     state.open = true;
     SetStopDeferred(true);
     PumpMessages();
@@ -518,7 +531,7 @@ class Win32Display final : public host::Display {
     SetStopDeferred(false);
     state.open = false;
     CloseAll();
-    SetCtrlHeld(false);
+    SetCtrl(false);
     if (PendingStopSignal() != 0) DieOfSignal(PendingStopSignal());
   }
 };
