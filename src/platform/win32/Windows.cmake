@@ -6,6 +6,7 @@
 # Windows mkimages could only run under Wine. The C and C++ run-times are
 # linked in, so that deskclock.exe needs nothing but Windows' own DLLs, and
 # the linker writes no time stamp, so that two builds give the same bytes.
+enable_language(RC)  # the icon, version information and manifest (windres)
 set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)
 # CLI11's own CMake package names /usr/include, which would put this

@@ -291,6 +291,14 @@ LRESULT CALLBACK OnMessage(HWND window, UINT message, WPARAM w, LPARAM l) {
       return 0;
     }
     case WM_ERASEBKGND: return 1;
+    case WM_PRINTCLIENT: {
+      // Another program asks for the picture (a preview's owner, through
+      // PrintWindow): the memory as it was last shown.
+      const Surface* s = SurfaceOf(window);
+      if (s != nullptr && s->memory != nullptr)
+        BitBlt(reinterpret_cast<HDC>(w), 0, 0, s->width, s->height, s->memory, 0, 0, SRCCOPY);
+      return 0;
+    }
     case WM_SIZE: {
       Surface* s = SurfaceOf(window);
       if (s == nullptr) return 0;
