@@ -59,6 +59,8 @@ CHOOSE_HOST=(src/app/main.cpp src/app/host_choice.cpp src/app/web_main.cpp src/a
 # The hosts that talk to a Unix display system (X11, Wayland, the console's
 # DRM) and may use what it needs of the system: poll, mmap, memfd, ioctl.
 UNIX_HOSTS=(sdl wayland x11 kms)
+# ... and the hosts bound to Windows' own (Win32 windows, its imaging component).
+WINDOWS_HOSTS=(win32)
 
 # Functions of POSIX that <ctime>, <csignal>, <cstdio> or <cstdlib> declare
 # beside the C++ library's own: called above the seam, they would tie that
@@ -110,7 +112,7 @@ uses_system() {
   [[ $file == src/platform/os/*_posix.cpp || $file == src/platform/os/*_win32.cpp ]] && return 0
   host_of "$file"
   host=$owner
-  [[ -n $host && " ${UNIX_HOSTS[*]} " == *" $host "* ]]
+  [[ -n $host && " ${UNIX_HOSTS[*]} ${WINDOWS_HOSTS[*]} " == *" $host "* ]]
 }
 
 # Whether a system header may be included from a file: each window system's

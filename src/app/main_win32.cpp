@@ -6,11 +6,11 @@
 #include <string>  // the arguments
 #include <vector>  // the arguments
 
-#include "app/cli.h"                     // DeskclockMain
-#include "platform/host/stop_signals.h"  // Ctrl+C and a closed console end it at once
-#include "platform/win32/program.h"      // ProgramArguments, the console's streams
-#include "platform/win32/saver.h"        // ReadSaverArguments, ShowSaverSettings
-#include "platform/win32/win32_host.h"   // Win32Host, SetSaverMode
+#include "app/cli.h"                    // DeskclockMain
+#include "platform/os/stop_signals.h"   // Ctrl+C and a closed console end it at once
+#include "platform/win32/program.h"     // ProgramArguments, the console's streams
+#include "platform/win32/saver.h"       // ReadSaverArguments, ShowSaverSettings
+#include "platform/win32/win32_host.h"  // Win32Host, SetSaverMode
 
 int main() {
   InstallStopSignals();

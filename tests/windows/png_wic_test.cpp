@@ -10,8 +10,8 @@
 
 #undef ReplaceFile  // windows.h's name for ReplaceFileW; the clock's own is meant
 
-#include "platform/formats/atomic_file.h"   // ReplaceFile
 #include "platform/formats/png_snapshot.h"  // WritePngSnapshot, ReadPngSnapshot
+#include "platform/os/atomic_file.h"        // ReplaceFile
 
 namespace {
 

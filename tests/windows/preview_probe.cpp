@@ -63,15 +63,18 @@ int wmain(int argc, wchar_t** argv) {
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &saver))
     return Fail("the saver did not start");
 
-  // Its child: visible, and the pane's size.
+  // Its child: visible, and the pane's size, once the saver has made and
+  // shown it (found while it is being made, it is neither yet).
   HWND child = nullptr;
-  for (int i = 0; i < 500 && child == nullptr; ++i) {
+  RECT inside{};
+  for (int i = 0; i < 500; ++i) {
     Pump(20);
     child = FindWindowExW(pane, nullptr, L"deskclock", nullptr);
+    if (child == nullptr) continue;
+    GetClientRect(child, &inside);
+    if (IsWindowVisible(child) && inside.right == PaneWidth && inside.bottom == PaneHeight) break;
   }
   if (child == nullptr) return Fail("no child window of the preview pane within 10 s");
-  RECT inside{};
-  GetClientRect(child, &inside);
   std::printf("child %dx%d, visible %d\n", static_cast<int>(inside.right), static_cast<int>(inside.bottom),
               IsWindowVisible(child) ? 1 : 0);
   if (inside.right != PaneWidth || inside.bottom != PaneHeight)

@@ -8,8 +8,8 @@
 #include <cstdlib>  // getenv
 #include <string>   // the zone's name
 
-#include "platform/host/local_zone.h"  // ZoneFieldsOf, ZoneMomentOf
-#include "support/test_support.h"      // PrintTo for LocalTime
+#include "platform/os/local_zone.h"  // ZoneFieldsOf, ZoneMomentOf
+#include "support/test_support.h"    // PrintTo for LocalTime
 
 namespace {
 

@@ -4,16 +4,16 @@
 // the writer, so that a file is still replaced whole (atomic_file.h).
 #include <windows.h>  // COM, GetStdHandle, GetConsoleMode
 // After windows.h, whose types they use.
-#include <io.h>        // _fileno
 #include <wincodec.h>  // IWICImagingFactory and the PNG coder
 
 #include <cstdio>  // FILE
 
 #undef ReplaceFile  // windows.h's name for ReplaceFileW; the clock's own is meant
 
-#include "platform/formats/atomic_file.h"   // ReplaceFile, WriteToMemory, WriteAll
 #include "platform/formats/png_snapshot.h"  // the contract
-#include "platform/win32/utf16.h"           // ToUtf16
+#include "platform/os/atomic_file.h"        // ReplaceFile
+#include "platform/os/terminal.h"           // WriteToStandardOutput
+#include "platform/os/text_win32.h"         // ToUtf16, SystemMessage
 
 namespace {
 
@@ -192,14 +192,6 @@ StreamWriter PngWriter(const IndexedImage& image) {
   };
 }
 
-// A console, as a person's terminal is on Windows: a file, a pipe or NUL
-// is none.
-bool IsConsole(DWORD which) {
-  DWORD mode = 0;
-  const HANDLE handle = GetStdHandle(which);
-  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
-}
-
 }  // namespace
 
 bool WritePngSnapshot(const std::string& path, const IndexedImage& image, std::string& error) {
@@ -217,15 +209,8 @@ bool WritePngToStandardOutput(const IndexedImage& image, std::string& error) {
   }
   std::string bytes;
   if (!EncodePng(image, bytes, error)) return false;
-  std::fflush(stdout);
-  if (WriteAll(_fileno(stdout), bytes)) return true;
-  error = "the picture could not all be written";
-  return false;
+  return WriteToStandardOutput(bytes, error);
 }
-
-bool StandardOutputIsTerminal() { return IsConsole(STD_OUTPUT_HANDLE); }
-
-bool StandardErrorIsTerminal() { return IsConsole(STD_ERROR_HANDLE); }
 
 bool ReadPngSnapshot(const std::string& path, IndexedImage& image, std::string& error) {
   std::wstring wide;

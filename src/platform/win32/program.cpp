@@ -7,7 +7,7 @@
 #include <cwctype>    // towlower
 #include <streambuf>  // the streams' buffers
 
-#include "platform/win32/utf16.h"  // ToUtf8, ToUtf16
+#include "platform/os/text_win32.h"  // ToUtf8, ToUtf16
 
 namespace {
 

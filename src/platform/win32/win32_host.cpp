@@ -7,10 +7,10 @@
 #include <algorithm>  // min, max
 #include <vector>     // the windows, the monitors
 
-#include "platform/host/keys.h"                 // which keys end the clock
-#include "platform/host/stop_signals.h"         // SetStopDeferred, PendingStopSignal, DieOfSignal
-#include "platform/win32/stop_signals_win32.h"  // StopSignalEvent
-#include "platform/win32/utf16.h"               // ToUtf8
+#include "platform/host/keys.h"        // which keys end the clock
+#include "platform/host/rules.h"       // placement, sizes, one close, the wait, the stop signals
+#include "platform/os/stop_signals.h"  // StopSignalHandle
+#include "platform/os/text_win32.h"    // ToUtf8
 
 namespace {
 
@@ -48,7 +48,7 @@ struct Win32State {
   bool fullScreen = false;  // a window of its own over a whole monitor
   RECT windowedFrame{};     // where the window was before F11
   bool inputCame = false;   // a key or a change the wait returns for
-  bool closeSent = false;   // the one Esc a close request gives
+  host::CloseOnce close;    // the one Esc a close request gives
   bool mouseSeen = false;
   POINT mouseFirst{};
   int refusedScale = -1;  // ScaleRefusedInFrame
@@ -145,15 +145,13 @@ bool MakeBitmap(Surface& s, int width, int height) {
   return true;
 }
 
-// Where the picture goes in a surface: the scale asked for, else the
-// largest whole scale (or the largest size, filled) that fits.
+// Where the picture goes in a surface, as the options ask (a screen
+// saver's windows as full screen and a given window do).
 Placement PlaceIn(const Surface& s) {
-  const int w = ScreenWidth(), h = ScreenHeight();
-  // A window switched to full screen (F11) shows the largest scale there.
-  if (state.options.scale > 0 && state.saver == SaverMode::None && !state.fullScreen)
-    return CentrePicture(s.width, s.height, w, h, state.options.scale);
-  return PlacePicture(state.options.fill ? PictureFit::Fill : PictureFit::WholeScale, s.width, s.height, w,
-                      h);
+  DisplayOptions asked = state.options;
+  if (state.saver != SaverMode::None) asked = {};
+  if (state.saver == SaverMode::Preview) asked.givenWindow = true;
+  return host::PlaceForOptions(s.width, s.height, ScreenWidth(), ScreenHeight(), asked);
 }
 
 void Send(const Surface& s, const PixelRect& r) {
@@ -213,10 +211,8 @@ void SetCtrl(bool held) {
 }
 
 void PushClose() {
-  if (state.closeSent) return;
-  state.closeSent = true;
   state.inputCame = true;
-  PushKeystroke(27);
+  state.close.Request();
 }
 
 void ToggleFullScreen(HWND window) {
@@ -433,32 +429,17 @@ bool AddSurface(HWND window) {
 // or the largest whole scale (--fill: size) that fits the work area with
 // the frame; centred, or placed as --geometry says.
 bool OpenWindowed(const Monitor& m, int width, int height) {
-  const DisplayOptions& o = state.options;
   const SIZE frame = FrameOf(m.handle);
-  const int roomW = Width(m.work) - frame.cx, roomH = Height(m.work) - frame.cy;
-  int insideW = o.width, insideH = o.height;
-  if (insideW <= 0) {
-    const int scale = o.scale > 0 ? o.scale : FitScale(roomW, roomH, width, height);
-    if (scale >= 1 && !o.fill) {
-      insideW = width * scale;
-      insideH = height * scale;
-    } else {
-      const Placement p = FillPicture(std::max(roomW, 1), std::max(roomH, 1), width, height);
-      insideW = p.scale > 0 ? width * p.scale : p.width;
-      insideH = p.scale > 0 ? height * p.scale : p.height;
-    }
-  }
-  if (insideW > roomW || insideH > roomH) {
-    state.refusedScale = std::max(FitScale(roomW, roomH, width, height), 0);
+  const host::WindowSize inside =
+      host::SizeWindow(Width(m.work) - frame.cx, Height(m.work) - frame.cy, 1, width, height, state.options);
+  if (inside.refusedScale >= 0) {
+    state.refusedScale = inside.refusedScale;
     return false;
   }
-  const int outerW = insideW + frame.cx, outerH = insideH + frame.cy;
-  int x = m.work.left + (Width(m.work) - outerW) / 2, y = m.work.top + (Height(m.work) - outerH) / 2;
-  if (o.placed) {
-    x = o.fromRight ? m.work.right - o.x - outerW : m.work.left + o.x;
-    y = o.fromBottom ? m.work.bottom - o.y - outerH : m.work.top + o.y;
-  }
-  const HWND window = MakeWindow(WindowedStyle, 0, x, y, outerW, outerH, nullptr);
+  const int outerW = inside.width + frame.cx, outerH = inside.height + frame.cy;
+  const host::FramePosition at = host::PlaceFrame({m.work.left, m.work.top, Width(m.work), Height(m.work)},
+                                                  outerW, outerH, state.options);
+  const HWND window = MakeWindow(WindowedStyle, 0, at.x, at.y, outerW, outerH, nullptr);
   if (!AddSurface(window)) return false;
   ShowWindow(window, SW_SHOWNORMAL);
   return true;
@@ -500,7 +481,8 @@ class Win32Display final : public host::Display {
     state.refusedScale = -1;
     if (width <= 0 || height <= 0 || !RegisterClassOnce()) return false;
     state.pending = PendingPicture{};
-    state.closeSent = state.inputCame = state.mouseSeen = false;
+    state.inputCame = state.mouseSeen = false;
+    state.close.Reset();
     // Opened for good only once every window is there: Show paints nothing before.
     state.open = false;
     const std::vector<Monitor> monitors = Monitors();
@@ -531,16 +513,15 @@ class Win32Display final : public host::Display {
       state.mouseSeen = GetCursorPos(&state.mouseFirst) != 0;  // where a move is measured from
     }
     state.open = true;
-    SetStopDeferred(true);
+    host::DeferStopSignals();
     PumpMessages();
     return true;
   }
   void Close() const override {
-    SetStopDeferred(false);
     state.open = false;
     CloseAll();
     SetCtrl(false);
-    if (PendingStopSignal() != 0) DieOfSignal(PendingStopSignal());
+    host::DieOfDeferredSignal();
   }
 };
 
@@ -548,15 +529,24 @@ const Win32Display display;
 
 // --- The backend ---------------------------------------------------------------
 
-// A stop signal noted while the clock runs: the windows go first, then the
-// process, of that signal.
-void EndOnStopSignal() {
-  const int signal = PendingStopSignal();
-  if (signal == 0) return;
-  state.open = false;
-  CloseAll();
-  DieOfSignal(signal);
-}
+// The wait between seconds, on the window's messages and the stop event.
+class Win32Connection final : public host::Connection {
+ public:
+  void Present() override { Show(); }
+  bool HandlePending() override { return PumpMessages(); }
+  // Minimised or hidden, the clock sleeps until a message comes: there is
+  // nothing to show.
+  bool WaitUpTo(int ms) override {
+    const WaitHandle stop = StopSignalHandle();
+    const auto event = reinterpret_cast<HANDLE>(stop);
+    const DWORD timeout = AllMinimised() ? INFINITE : static_cast<DWORD>(ms);
+    MsgWaitForMultipleObjectsEx(stop != NoWaitHandle ? 1 : 0, &event, timeout, QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
+    return PumpMessages();
+  }
+};
+
+Win32Connection connection;
 
 class Win32Backend final : public host::Backend {
  public:
@@ -564,23 +554,11 @@ class Win32Backend final : public host::Backend {
 
   void Poll() override {
     PumpMessages();
-    EndOnStopSignal();
+    host::EndIfSignalled();
   }
 
   void PresentAndWait(const LocalTime& last, int maxMs) override {
-    Show();
-    const ULONGLONG start = GetTickCount64();
-    const HANDLE stop = StopSignalEvent();
-    for (;;) {
-      if (PumpMessages()) return;
-      EndOnStopSignal();
-      int ms = MsUntilTimeOfDayChanges(last, state.clockOffsetSeconds);
-      if (maxMs >= 0) ms = std::min(ms, maxMs - static_cast<int>(GetTickCount64() - start));
-      if (ms <= 0) return;
-      // Minimised or hidden, the clock sleeps until a message: nothing to show.
-      const DWORD timeout = AllMinimised() ? INFINITE : static_cast<DWORD>(ms);
-      MsgWaitForMultipleObjectsEx(stop != nullptr ? 1 : 0, &stop, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    }
+    host::PresentAndWaitOn(connection, last, maxMs, state.clockOffsetSeconds);
   }
 };
 

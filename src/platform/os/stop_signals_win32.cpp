@@ -2,12 +2,12 @@
 // in place of POSIX signals. Windows calls the handler on a thread of its
 // own, so noting a signal is an atomic store and an event set; the process
 // ends by ExitProcess, whose exit code carries the signal as a shell reads it.
-#include "platform/win32/stop_signals_win32.h"
+#include <windows.h>  // SetConsoleCtrlHandler, events, ExitProcess
 
 #include <atomic>   // the noted signal, across the handler's thread
 #include <csignal>  // SIGINT, SIGTERM
 
-#include "platform/host/stop_signals.h"
+#include "platform/os/stop_signals.h"
 
 namespace {
 
@@ -47,8 +47,6 @@ void CALLBACK OnWatchdog(void*, BOOLEAN) { ExitProcess(1); }
 
 }  // namespace
 
-HANDLE StopSignalEvent() { return stopEvent; }
-
 void InstallStopSignals() {
   if (stopEvent != nullptr) return;
   stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -72,7 +70,10 @@ void ReleaseStopWait() {
   if (releaseEvent != nullptr) SetEvent(releaseEvent);
 }
 
-int StopSignalFd() { return -1; }
+// The event a wait (WaitForAny, MsgWaitForMultipleObjectsEx) wakes for.
+WaitHandle StopSignalHandle() {
+  return stopEvent != nullptr ? reinterpret_cast<WaitHandle>(stopEvent) : NoWaitHandle;
+}
 
 void ArmConnectWatchdog(int ms) {
   DisarmConnectWatchdog();

@@ -3,7 +3,9 @@
 // POSIX rules it half knows and takes a Windows zone's long name for one.
 #include <windows.h>  // GetDynamicTimeZoneInformation, GetTimeZoneInformationForYear, SystemTimeToTzSpecificLocalTime
 
-#include "platform/host/local_zone.h"
+#include <cstring>  // memcmp: the zone as it was
+
+#include "platform/os/local_zone.h"
 
 namespace {
 
@@ -28,7 +30,13 @@ const DYNAMIC_TIME_ZONE_INFORMATION& Zone(long long second) {
 
 // The zone's rules for `year` (a country's changes of its dates or offset
 // are kept by year); the zone's current rules where Windows has none.
+// Asking reads the registry, so the answer is kept until the zone or the
+// year differs: the clock reads the time many times a second.
 TIME_ZONE_INFORMATION RulesFor(const DYNAMIC_TIME_ZONE_INFORMATION& zone, int year) {
+  static DYNAMIC_TIME_ZONE_INFORMATION keptZone{};
+  static TIME_ZONE_INFORMATION kept{};
+  static int keptYear = -1;
+  if (year == keptYear && std::memcmp(&zone, &keptZone, sizeof zone) == 0) return kept;
   TIME_ZONE_INFORMATION rules{};
   DYNAMIC_TIME_ZONE_INFORMATION copy = zone;
   if (!GetTimeZoneInformationForYear(static_cast<USHORT>(year), &copy, &rules)) {
@@ -38,6 +46,9 @@ TIME_ZONE_INFORMATION RulesFor(const DYNAMIC_TIME_ZONE_INFORMATION& zone, int ye
     rules.DaylightDate = zone.DaylightDate;
     rules.DaylightBias = zone.DaylightBias;
   }
+  keptZone = zone;
+  keptYear = year;
+  kept = rules;
   return rules;
 }
 

@@ -1,4 +1,4 @@
-// utf16.h - text across the Win32 API: UTF-16 there, UTF-8 everywhere else.
+// text_win32.h - text across the Win32 API (Windows only): UTF-16 there, UTF-8 everywhere else.
 //
 // The clock's strings (paths, messages, display names) are UTF-8, as on
 // Linux; Windows' wide entry points take and give UTF-16. Bytes that are not

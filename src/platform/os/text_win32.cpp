@@ -1,4 +1,4 @@
-#include "platform/win32/utf16.h"
+#include "platform/os/text_win32.h"
 
 #include <windows.h>  // MultiByteToWideChar, WideCharToMultiByte, FormatMessageW
 

@@ -4,17 +4,16 @@
 // MoveFileExW, both with write-through. Until it takes the target's place the
 // new file is marked for deletion, so that a process ended meanwhile (a
 // console closed, Ctrl+C) leaves nothing behind.
-#include "platform/formats/atomic_file.h"
+#include "platform/os/atomic_file.h"
 
 #include <fcntl.h>    // _O_BINARY, _O_WRONLY
-#include <io.h>       // _open_osfhandle, _write, _setmode
+#include <io.h>       // _open_osfhandle, _fdopen
 #include <windows.h>  // CreateFileW, ReplaceFileW, MoveFileExW
 
-#include <algorithm>  // min
-#include <cerrno>     // errno
-#include <cstring>    // strerror
+#include <cerrno>   // errno
+#include <cstring>  // strerror
 
-#include "platform/win32/utf16.h"  // ToUtf16, SystemMessage
+#include "platform/os/text_win32.h"  // ToUtf16, SystemMessage
 
 #undef ReplaceFile  // windows.h's name for ReplaceFileW; the clock's own is meant
 
@@ -191,21 +190,4 @@ bool WriteToMemory(const StreamWriter& write, std::string& bytes, std::string& e
   std::fclose(stream);
   if (!ok && error.empty()) error = "the picture could not be made";
   return ok;
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-  // Bytes as they are: in text mode the C library would turn every 0x0A
-  // into 0x0D 0x0A.
-  _setmode(fd, _O_BINARY);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const size_t chunk = std::min<size_t>(bytes.size() - done, 1u << 30);
-    const int written = _write(fd, bytes.data() + done, static_cast<unsigned>(chunk));
-    if (written <= 0) {
-      if (written == 0) errno = EIO;
-      return false;
-    }
-    done += static_cast<size_t>(written);
-  }
-  return true;
 }
