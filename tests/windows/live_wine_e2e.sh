@@ -12,6 +12,9 @@
 #   saver_monitors  /s on two monitors (Xorg's dummy driver): one clock on
 #                   each at its own largest whole scale; a mouse move ends it
 #   saver_settings  /c shows one dialog, and Enter ends it with 0
+#   displays        on two monitors --list-displays prints both, the primary
+#                   first, as --display counts them; --display 1 is full
+#                   screen on the second
 # Exit 0: passed, 1: failed, 77: skipped (no Wine, no Linux build, no X tools).
 set -u
 name=$1 exe=$2 native=$3
@@ -151,6 +154,22 @@ case "$name" in
     expect_end 0 5000 "$t0" "a mouse move"
     expect_quiet
     echo "/s: one exact clock on each monitor; a mouse move ended it with 0"
+    ;;
+
+  displays)
+    need_xorg
+    start_xorg
+    own_prefix
+    listed=$("$work/deskclock" --list-displays 2>"$work/err") || fail "--list-displays: $(cat "$work/err")"
+    expected='0: 1024x768+0+0 \\.\DISPLAY1
+1: 1280x1024+1024+0 \\.\DISPLAY2'
+    [ "$listed" = "$expected" ] || fail "--list-displays printed: $listed"
+    echo "--list-displays: $(tr '\n' ';' <<<"$listed")"
+    clock=$linux_clock snapshots_from "$at"
+    clock=$work/deskclock start_clock --display 1 --at "$at"
+    expect_fitted 1024 0 1280 1024
+    key_to_clock a
+    expect_end 0 3000 "$(now_ms)" "a letter"
     ;;
 
   saver_settings)
