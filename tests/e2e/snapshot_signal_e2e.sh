@@ -7,7 +7,11 @@
 #                    as it was and no temporary file is left
 #   ignored_hup      a SIGHUP the program was started with ignored (nohup)
 #                    changes nothing: the picture is written, exit 0
-# Exit 0: passed, 1: failed, 77: skipped (no strace, or no ptrace here).
+#   at_rename        gdb holds the clock where it puts the new file in the
+#                    old one's place (its first rename), and a SIGTERM comes
+#                    then: the process dies of it, the old file stays byte
+#                    for byte and nothing is left beside it
+# Exit 0: passed, 1: failed, 77: skipped (no strace or gdb, or no ptrace).
 set -u
 name=$1 clock=$2
 [ -x "$clock" ] || { echo "FAIL: $clock is missing"; exit 1; }
@@ -23,8 +27,12 @@ fail() {
   [ -f "$work/trace" ] && sed 's/^/  trace: /' "$work/trace"
   exit 1
 }
-command -v strace >"$work/where" || { echo "skipped: strace is not installed (scripts/install-deps)"; exit 77; }
-if ! strace -f -o "$work/probe" true 2>"$work/why" || [ ! -s "$work/probe" ]; then
+if [ "$name" = at_rename ]; then
+  command -v gdb >"$work/where" || { echo "skipped: gdb is not installed (scripts/install-deps)"; exit 77; }
+elif ! command -v strace >"$work/where"; then
+  echo "skipped: strace is not installed (scripts/install-deps)"
+  exit 77
+elif ! strace -f -o "$work/probe" true 2>"$work/why" || [ ! -s "$work/probe" ]; then
   echo "skipped: strace cannot trace here: $(cat "$work/why")"
   exit 77
 fi
@@ -120,6 +128,27 @@ case "$name" in
     leftover=$(find "$work/pictures" -mindepth 1 ! -name shot.png)
     [ -z "$leftover" ] || fail "left behind: $leftover"
     echo "an ignored SIGHUP left the write alone: the picture was written"
+    ;;
+
+  at_rename)
+    # The signal is sent from gdb once it holds the clock at the rename's
+    # first call, and the clock then goes on: the signal is pending, held
+    # back, as the rename happens. Over the old file, and to a new name.
+    for to in "$target" "$work/pictures/new.png"; do
+      gdb -q -batch -ex 'set breakpoint pending on' -ex 'handle SIGTERM nostop noprint pass' \
+        -ex 'tbreak renameat' -ex 'tbreak renameat2' -ex 'tbreak rename' -ex run \
+        -ex 'python import os; os.kill(gdb.selected_inferior().pid, 15)' -ex continue \
+        --args env --default-signal=INT,QUIT "$clock" --snapshot "$to" --at '2025-06-21 10:08:36' \
+        >"$work/gdb" 2>&1
+      grep -Eq 'Temporary breakpoint [0-9.]+, .*rename' "$work/gdb" ||
+        fail "gdb never held the clock at a rename: $(head -c 600 "$work/gdb")"
+      grep -q 'terminated with signal SIGTERM' "$work/gdb" ||
+        fail "the clock did not die of SIGTERM: $(tail -c 600 "$work/gdb")"
+      printf '%s' "$old" | cmp -s - "$target" || fail "the new picture took the old file's place"
+      leftover=$(find "$work/pictures" -mindepth 1 ! -name shot.png)
+      [ -z "$leftover" ] || fail "left behind, writing $to: $leftover"
+    done
+    echo "SIGTERM held back at the rename: died of it, the old file whole, no new name, nothing left"
     ;;
 
   *)

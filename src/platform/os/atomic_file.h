@@ -36,8 +36,11 @@ using StreamWriter = std::function<bool(FILE* stream, std::string& error)>;
 // keeps what it had, and the signal is then let through, also while the
 // disk holds up a sync (the sync goes on in a process of its own, which
 // the signal does not wait for). With a handler that returns, the result is
-// false, "interrupted by a signal (...)". A signal that comes once the new
-// file has taken the path's place is let through after the rename; one
+// false, "interrupted by a signal (...)". A signal that has come by the
+// time the new file takes the path's place (the rename itself included:
+// the two are exchanged, and exchanged back) still abandons it, where the
+// file system can exchange two names; one that comes after is let through
+// once the new file is in place; one
 // during a write in place is let through once the bytes are written, as
 // the old contents are gone by then. A write past the file size limit
 // fails like any other; its SIGXFSZ is taken back.

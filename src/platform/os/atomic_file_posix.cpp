@@ -10,7 +10,7 @@
 #include <unistd.h>        // fsync, close, unlinkat, readlink, fchown
 
 #include <cerrno>   // errno
-#include <cstdio>   // FILE, renameat, open_memstream
+#include <cstdio>   // FILE, renameat, renameat2, open_memstream
 #include <cstdlib>  // free
 #include <cstring>  // strerror, sigabbrev_np
 #include <ctime>    // clock_gettime, for the temporary file's name
@@ -287,6 +287,35 @@ int MakeTemporary(int folder, std::string& name) {
   return -1;
 }
 
+// Puts the temporary file in the place of `name`, both in `folder`: 0 once
+// it is there, a stop signal that came by then (the file at `name` as it
+// was, and `temporary` the new one's, for the caller to remove), -1 with
+// errno. The last look for a signal before a rename leaves a moment in
+// which one may come and the rename still happen; so the new file and the
+// old are exchanged in one step (RENAME_EXCHANGE), a signal then looked for
+// and, if one came, the two exchanged back. A new name is taken only if
+// still free (RENAME_NOREPLACE), and given up again on a signal. Where the
+// file system exchanges nothing, a plain rename, after which a signal is
+// let through with the new file in place.
+int MoveIntoPlace(int folder, const std::string& temporary, const std::string& name,
+                  const HeldSignals& held) {
+  const char* from = temporary.c_str();
+  const char* to = name.c_str();
+  if (renameat2(folder, from, folder, to, RENAME_EXCHANGE) == 0) {
+    // `temporary` names the old file now.
+    const int signal = held.Pending();
+    if (signal != 0 && renameat2(folder, from, folder, to, RENAME_EXCHANGE) == 0) return signal;
+    unlinkat(folder, from, 0);
+    return 0;
+  }
+  if (errno == ENOENT && renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0) {
+    const int signal = held.Pending();
+    if (signal != 0 && renameat2(folder, to, folder, from, RENAME_NOREPLACE) == 0) return signal;
+    return 0;
+  }
+  return renameat(folder, from, folder, to) == 0 ? 0 : -1;
+}
+
 // The temporary file `temporary` in `folder`, open at `fd`, gets the
 // contents, reaches the disk and then takes the place of `name` there,
 // unless a stop signal comes first.
@@ -317,9 +346,13 @@ bool WriteByRename(const Target& target, int folder, const std::string& name, in
   }
   ok = FlushAndClose(file, ok, error);
   if (ok && signal == 0) signal = held.Pending();
-  if (ok && signal == 0 && renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
-    ok = false;
-    error = std::strerror(errno);
+  if (ok && signal == 0) {
+    const int moved = MoveIntoPlace(folder, temporary, name, held);
+    if (moved > 0) signal = moved;
+    if (moved < 0) {
+      ok = false;
+      error = std::strerror(errno);
+    }
   }
   if (!ok || signal != 0) {
     unlinkat(folder, temporary.c_str(), 0);
