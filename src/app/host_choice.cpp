@@ -10,17 +10,6 @@
 
 namespace {
 
-class WaylandLiveHost final : public host::LiveHost {
- public:
-  void Install(const host::DisplayOptions& options, long long clockOffsetSeconds) const override {
-    InstallWaylandHost(options, clockOffsetSeconds);
-  }
-  int LargestScale(bool windowed, int display) const override { return WaylandMaxScale(windowed, display); }
-  bool Displays(std::vector<host::DisplayInfo>& displays) const override { return WaylandOutputs(displays); }
-  int ScaleRefusedInFrame() const override { return WaylandScaleRefusedInFrame(); }
-  std::string NoDisplayTried() const override { return WaylandNoDisplayTried(); }
-};
-
 class KmsLiveHost final : public host::LiveHost {
  public:
   void Install(const host::DisplayOptions& options, long long clockOffsetSeconds) const override {
@@ -90,7 +79,7 @@ class ChosenLiveHost final : public host::LiveHost {
   const host::LiveHost& Chosen() const {
     if (choice == nullptr) {
       if (WaylandChosen())
-        choice = &wayland;
+        choice = &WaylandHost();
       else if (X11Chosen())
         choice = &X11Host();
       else if (!Set("SDL_VIDEODRIVER") && !Set("DISPLAY") && KmsAvailable())
@@ -100,7 +89,6 @@ class ChosenLiveHost final : public host::LiveHost {
     }
     return *choice;
   }
-  WaylandLiveHost wayland;
   KmsLiveHost kms;
   mutable const host::LiveHost* choice = nullptr;
   mutable const host::LiveHost* installed = nullptr;

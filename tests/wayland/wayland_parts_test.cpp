@@ -108,15 +108,15 @@ TEST(WaylandWindowTest, AWindowIsTheLargestWholeScaleOfItsRoom) {
        host::MinimumWindowHeight},
   };
   for (const Case& c : cases) {
-    const wayland::WindowSize size = wayland::ChooseWindowSize(Windowed(), c.output, c.room, 640, 480);
+    const host::WindowSize size = wayland::ChooseWindowSize(Windowed(), c.output, c.room, 640, 480);
     EXPECT_EQ(size.width, c.width) << c.what;
     EXPECT_EQ(size.height, c.height) << c.what;
-    EXPECT_EQ(size.refusedAt, -1) << c.what;
+    EXPECT_EQ(size.refusedScale, -1) << c.what;
   }
 }
 
 TEST(WaylandWindowTest, ScaledDownTheWindowKeepsThePicturesShape) {
-  const wayland::WindowSize size = wayland::ChooseWindowSize(Windowed(), OutputOf(600, 600), {}, 640, 480);
+  const host::WindowSize size = wayland::ChooseWindowSize(Windowed(), OutputOf(600, 600), {}, 640, 480);
   EXPECT_EQ(size.width, 600);
   EXPECT_EQ(size.height, 450);
 }
@@ -124,7 +124,7 @@ TEST(WaylandWindowTest, ScaledDownTheWindowKeepsThePicturesShape) {
 TEST(WaylandWindowTest, FillTakesTheLargestSizeOfThePicturesShape) {
   host::DisplayOptions options = Windowed();
   options.fill = true;
-  const wayland::WindowSize size = wayland::ChooseWindowSize(options, OutputOf(1920, 1080), {}, 640, 480);
+  const host::WindowSize size = wayland::ChooseWindowSize(options, OutputOf(1920, 1080), {}, 640, 480);
   EXPECT_EQ(size.width, 1440);
   EXPECT_EQ(size.height, 1080);
 }
@@ -134,7 +134,7 @@ TEST(WaylandWindowTest, AScaleOrAGeometryTooLargeIsRefusedWithTheScaleThatFits) 
     const char* what;
     int scale, width, height;
     wayland::WindowRoom room;
-    int refusedAt;
+    int refusedScale;
   };
   const Case cases[] = {
       {"scale 2 in 1920 x 1080", 2, 0, 0, {}, -1},
@@ -150,9 +150,8 @@ TEST(WaylandWindowTest, AScaleOrAGeometryTooLargeIsRefusedWithTheScaleThatFits) 
     options.scale = c.scale;
     options.width = c.width;
     options.height = c.height;
-    const wayland::WindowSize size =
-        wayland::ChooseWindowSize(options, OutputOf(1920, 1080), c.room, 640, 480);
-    EXPECT_EQ(size.refusedAt, c.refusedAt) << c.what;
+    const host::WindowSize size = wayland::ChooseWindowSize(options, OutputOf(1920, 1080), c.room, 640, 480);
+    EXPECT_EQ(size.refusedScale, c.refusedScale) << c.what;
     if (c.scale > 0) {
       EXPECT_EQ(size.width, 640 * c.scale) << c.what;
     } else {
@@ -164,11 +163,11 @@ TEST(WaylandWindowTest, AScaleOrAGeometryTooLargeIsRefusedWithTheScaleThatFits) 
 TEST(WaylandWindowTest, FullScreenIsTheOutputsLogicalSizeWhateverIsAsked) {
   host::DisplayOptions options;
   options.scale = 9;  // refused before the window is made, not here
-  const wayland::WindowSize size =
+  const host::WindowSize size =
       wayland::ChooseWindowSize(options, OutputOf(3840, 2160, 1, 2), {100, 100, 10, 10}, 640, 480);
   EXPECT_EQ(size.width, 1080);
   EXPECT_EQ(size.height, 1920);
-  EXPECT_EQ(size.refusedAt, -1);
+  EXPECT_EQ(size.refusedScale, -1);
 }
 
 }  // namespace

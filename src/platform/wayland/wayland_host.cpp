@@ -16,7 +16,7 @@ using namespace wayland;
 bool Open(int width, int height) {
   Unusable().clear();
   RefusedInFrame() = -1;
-  ArmConnectWatchdog(ConnectTimeoutMs);
+  ArmConnectWatchdog(WatchdogMs);
   const long long deadline = MonotonicMs() + AnswerTimeoutMs;
   const int display = Options().display;
   const bool open = width > 0 && height > 0 && ConnectNow(deadline) && LargestScaleOn(display) >= 0 &&
@@ -31,16 +31,15 @@ bool Open(int width, int height) {
   wl_display_flush(Globals().display);
   // A signal is noted from now on and wakes the wait; the clock closes its
   // window before it dies of it.
-  SetStopDeferred(true);
+  host::DeferStopSignals();
   return true;
 }
 
 void Close() {
-  SetStopDeferred(false);
   DestroyWindow();
   Disconnect();
   // A signal noted after the run loop's last look is not lost.
-  if (const int signal = PendingStopSignal(); signal != 0) DieOfSignal(signal);
+  host::DieOfDeferredSignal();
 }
 
 class WaylandDisplay final : public host::Display {
@@ -51,10 +50,36 @@ class WaylandDisplay final : public host::Display {
 
 const WaylandDisplay waylandDisplay;
 
+class WaylandLiveHost final : public host::LiveHost {
+ public:
+  void Install(const host::DisplayOptions& options, long long clockOffsetSeconds) const override {
+    SetWindowOptions(options, clockOffsetSeconds);
+    SetDisplay(&waylandDisplay);
+    SetBackend(&WaylandBackend());
+  }
+  int LargestScale(bool /*windowed*/, int display) const override {
+    return WaylandConnect() ? LargestScaleOn(display) : -1;
+  }
+  bool Displays(std::vector<host::DisplayInfo>& displays) const override {
+    displays.clear();
+    if (!WaylandConnect()) return false;
+    for (int i = 0; i < OutputCount(); ++i) {
+      const Output& o = OutputAt(i);
+      displays.push_back({o.name.empty() ? o.makeModel : o.name, o.logical ? o.logicalX : o.x,
+                          o.logical ? o.logicalY : o.y, o.LogicalWidth(), o.LogicalHeight()});
+    }
+    return true;
+  }
+  int ScaleRefusedInFrame() const override { return RefusedInFrame(); }
+  std::string NoDisplayTried() const override { return Unusable(); }
+};
+
+const WaylandLiveHost waylandHost;
+
 }  // namespace
 
 bool WaylandConnect() {
-  ArmConnectWatchdog(ConnectTimeoutMs);
+  ArmConnectWatchdog(WatchdogMs);
   const bool connected = ConnectNow(MonotonicMs() + AnswerTimeoutMs);
   DisarmConnectWatchdog();
   return connected;
@@ -66,28 +91,4 @@ bool WaylandDrawsFrames() { return Globals().decorationManager != nullptr; }
 
 void WaylandDisconnect() { Disconnect(); }
 
-int WaylandScaleRefusedInFrame() { return RefusedInFrame(); }
-
-std::string WaylandNoDisplayTried() { return Unusable(); }
-
-void InstallWaylandHost(const host::DisplayOptions& options, long long clockOffsetSeconds) {
-  SetWindowOptions(options, clockOffsetSeconds);
-  SetDisplay(&waylandDisplay);
-  SetBackend(&WaylandBackend());
-}
-
-int WaylandMaxScale(bool /*windowed*/, int display) {
-  if (!WaylandConnect()) return -1;
-  return LargestScaleOn(display);
-}
-
-bool WaylandOutputs(std::vector<host::DisplayInfo>& outputs) {
-  outputs.clear();
-  if (!WaylandConnect()) return false;
-  for (int i = 0; i < OutputCount(); ++i) {
-    const Output& o = OutputAt(i);
-    outputs.push_back({o.name.empty() ? o.makeModel : o.name, o.logical ? o.logicalX : o.x,
-                       o.logical ? o.logicalY : o.y, o.LogicalWidth(), o.LogicalHeight()});
-  }
-  return true;
-}
+const host::LiveHost& WaylandHost() { return waylandHost; }

@@ -29,10 +29,7 @@
 //   wayland_wait.cpp      the backend: the time, Poll, the wait for the next second
 #pragma once
 
-#include <string>  // what was tried
-#include <vector>  // the list of outputs
-
-#include "platform/host/host.h"  // DisplayOptions, DisplayInfo
+#include "platform/host/host.h"  // LiveHost
 
 // Connects to the compositor that WAYLAND_DISPLAY names (or wayland-0) and
 // keeps the connection for the run: true when it answers within 10 seconds
@@ -43,7 +40,7 @@ bool WaylandConnect();
 // Whether a compositor accepted the connection and then did not answer
 // within 10 seconds (WaylandConnect was false): it is the session's own,
 // and a host that tried it again would wait as long, so the Wayland host
-// stays the one that says why (WaylandNoDisplayTried), at once.
+// stays the one that says why (NoDisplayTried), at once.
 bool WaylandSilent();
 
 // Whether the compositor connected to draws windows' frames itself
@@ -52,30 +49,24 @@ bool WaylandSilent();
 bool WaylandDrawsFrames();
 void WaylandDisconnect();
 
-// Makes the compositor the display and the keyboard of the next InitGraph,
-// which fails (exit 1) when it cannot be reached, `display` is no output, or
-// `scale` is larger than WaylandMaxScale allows.
-// `scale` and `display` count device pixels and outputs (WaylandOutputs'
-// order); the clock runs `clockOffsetSeconds` ahead of the local clock. A
-// given window is no Wayland surface: the host never takes one.
-void InstallWaylandHost(const host::DisplayOptions& options, long long clockOffsetSeconds);
-
-// The largest scale output `display` allows for the 640 x 480 picture,
-// full screen or in a window: 0 when even 1 does not fit, -1 when there is
-// no such output or no compositor.
-int WaylandMaxScale(bool windowed, int display);
-
-// After an opening failed: where the window turned out too large for the
-// room the compositor gives it with its frame (known before it shows), the
-// largest scale that fits (0: not even 1); else -1.
-int WaylandScaleRefusedInFrame();
-
-// After a connection or an opening failed for want of a usable compositor:
-// what was tried, as one clause for a person at a terminal ("Wayland
-// (wayland-1) refused the window"); "" after any other failure.
-std::string WaylandNoDisplayTried();
-
-// Every output (its name, and where it lies in the compositor's space in
-// logical pixels), in the order the compositor announced them; false when
-// no compositor answers.
-bool WaylandOutputs(std::vector<host::DisplayInfo>& outputs);
+// The Wayland host, as the command line asks it (host::LiveHost):
+//   Install             makes the compositor the display and the keyboard of
+//                       the next InitGraph, which fails (exit 1) when it
+//                       cannot be reached, `display` is no output, or `scale`
+//                       is larger than LargestScale allows. `scale` and
+//                       `display` count device pixels and outputs (Displays'
+//                       order). A given window is no Wayland surface: the
+//                       host never takes one.
+//   LargestScale        the largest scale output `display` allows for the
+//                       640 x 480 picture: 0 when even 1 does not fit, -1
+//                       when there is no such output or no compositor. A
+//                       window's frame and room are known only once it has
+//                       one (and before it shows): the opening refuses there
+//                       what this lets by (ScaleRefusedInFrame).
+//   Displays            every output (its name, and where it lies in the
+//                       compositor's space in logical pixels), in the order
+//                       the compositor announced them.
+//   NoDisplayTried      after a connection or an opening failed for want of a
+//                       usable compositor, what was tried, as one clause
+//                       ("Wayland (wayland-1) refused the window").
+const host::LiveHost& WaylandHost();

@@ -7,7 +7,7 @@
 #include <array>      // the buffers
 
 #include "platform/graph/graph_host.h"          // ScreenPixels, GraphIsOpen
-#include "platform/host/picture.h"              // placement, painting into the buffers
+#include "platform/host/host.h"                 // placement (rules.h), painting into the buffers
 #include "platform/wayland/wayland_buffers.h"   // Buffer
 #include "platform/wayland/wayland_registry.h"  // wl_shm
 #include "platform/wayland/wayland_window.h"    // the surface and its size
@@ -34,15 +34,6 @@ constexpr uint32_t Opaque = 0xFF000000;
 
 // XRGB pixels, their unused byte set.
 constexpr ChannelMasks PixelMasks{0xFF0000, 0x00FF00, 0x0000FF, Opaque};
-
-// Sets the unused byte in a rectangle that the scaled-down picture was
-// mixed into through the colour masks alone.
-void MakeOpaque(const Buffer& b, const PixelRect& r) {
-  for (int y = r.y; y < r.y + r.height; ++y) {
-    uint32_t* row = reinterpret_cast<uint32_t*>(b.pixels + static_cast<size_t>(y) * b.width * 4);
-    for (int x = r.x; x < r.x + r.width; ++x) row[x] |= Opaque;
-  }
-}
 
 void FrameDone(void*, wl_callback* callback, uint32_t) {
   wl_callback_destroy(callback);
@@ -107,10 +98,7 @@ void Present() {
       }
       b.whole = true;
     }
-    shown.at = !win.options.windowed && win.options.scale > 0
-                   ? CentrePicture(width, height, win.pictureWidth, win.pictureHeight, win.options.scale)
-                   : PlacePicture(win.options.fill ? PictureFit::Fill : PictureFit::WholeScale, width, height,
-                                  win.pictureWidth, win.pictureHeight);
+    shown.at = host::PlaceForOptions(width, height, win.pictureWidth, win.pictureHeight, win.options);
     if (bufferScale != shown.bufferScale) wl_surface_set_buffer_scale(win.surface, bufferScale);
     shown.bufferScale = bufferScale;
     if (win.viewport != nullptr)
@@ -132,7 +120,8 @@ void Present() {
   }
   if (!other.whole) other.stale = Union(other.stale, changed);
 
-  const PixelTarget target{b->pixels, b->width, b->height, b->width * 4, 4, 0xFF0000, 0x00FF00, 0x0000FF};
+  const PixelTarget target{b->pixels, b->width, b->height, b->width * 4, 4,
+                           0xFF0000,  0x00FF00, 0x0000FF,  Opaque};
   PixelRect painted{};
   if (b->whole) {
     std::fill_n(reinterpret_cast<uint32_t*>(b->pixels), static_cast<size_t>(b->width) * b->height, Opaque);
@@ -143,7 +132,6 @@ void Present() {
     painted = PaintPicture(target, shown.at, ScreenPixels(), ScreenWidth(), ScreenHeight(),
                            Union(b->stale, changed), values);
   }
-  if (shown.at.scale == 0) MakeOpaque(*b, painted);
   b->whole = false;
   b->stale = {};
 

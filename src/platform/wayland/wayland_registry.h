@@ -8,7 +8,8 @@
 
 #include <string>  // what was tried
 
-#include "platform/os/clock.h"  // MonotonicMs, the deadlines' clock
+#include "platform/host/host.h"  // ConnectTimeoutMs (rules.h)
+#include "platform/os/clock.h"   // MonotonicMs, the deadlines' clock
 
 struct wl_display;
 struct wl_registry;
@@ -26,10 +27,10 @@ namespace wayland {
 
 // A compositor that has not answered by then never will: the connection
 // and the opening of the window give up, and say so.
-constexpr int AnswerTimeoutMs = 10000;
+constexpr int AnswerTimeoutMs = host::ConnectTimeoutMs;
 // What cannot be given up from inside (a connect() to a compositor whose
 // backlog is full) the connect watchdog ends, a little later.
-constexpr int ConnectTimeoutMs = AnswerTimeoutMs + 2000;
+constexpr int WatchdogMs = AnswerTimeoutMs + 2000;
 
 struct Connection {
   wl_display* display = nullptr;

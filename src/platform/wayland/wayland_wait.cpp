@@ -3,30 +3,22 @@
 #include <poll.h>            // the wait
 #include <wayland-client.h>  // the connection
 
-#include <algorithm>  // std::min
-#include <cerrno>     // EAGAIN
+#include <cerrno>  // EAGAIN
 
 #include "platform/os/stop_signals.h"           // the pipe a stop signal wakes
 #include "platform/wayland/wayland_present.h"   // Present
-#include "platform/wayland/wayland_registry.h"  // the connection, MonotonicMs
+#include "platform/wayland/wayland_registry.h"  // the connection
 #include "platform/wayland/wayland_window.h"    // the surface, the clock's offset
 
 namespace wayland {
 namespace {
 
-bool inputArrived = false;  // a key or Ctrl since the wait began
-
-void EndIfSignalled() {
-  const int signal = PendingStopSignal();
-  if (signal == 0) return;
-  CloseGraph();
-  DieOfSignal(signal);
-}
+bool inputArrived = false;  // a key, Ctrl or a close since the wait began
 
 // Reads what the compositor sent, waiting up to `ms` for it (0: not at all)
-// and for a stop signal, and handles it. A connection that breaks ends the
-// run (exit 1); a stop signal closes the screen and ends it by the signal.
-void Dispatch(int ms) {
+// or for a stop signal, and handles it; true when input came. A connection
+// that breaks ends the run (exit 1).
+bool Dispatch(int ms) {
   wl_display* display = Globals().display;
   while (wl_display_prepare_read(display) != 0)
     if (wl_display_dispatch_pending(display) < 0) EndWithCompositor();
@@ -41,40 +33,37 @@ void Dispatch(int ms) {
     wl_display_cancel_read(display);
   }
   if (wl_display_dispatch_pending(display) < 0 || ConnectionLost()) EndWithCompositor();
-  EndIfSignalled();
+  return inputArrived;
 }
+
+// What the shared wait between seconds asks of the compositor.
+class Compositor final : public host::Connection {
+ public:
+  void Present() override {
+    wayland::Present();  // after a configure, a release or the frame callback
+    wl_display_flush(Globals().display);
+  }
+  bool HandlePending() override { return Dispatch(0); }
+  bool WaitUpTo(int ms) override { return Dispatch(ms); }
+};
 
 class Backend final : public host::Backend {
  public:
   LocalTime Now() override { return LocalTimeNow(Win().clockOffsetSeconds); }
 
   void Poll() override {
-    EndIfSignalled();
+    host::EndIfSignalled();
     if (Surface() != nullptr) Dispatch(0);
   }
 
   void PresentAndWait(const LocalTime& last, int maxMs) override {
-    EndIfSignalled();
+    host::EndIfSignalled();
     if (Surface() == nullptr) return;
     inputArrived = false;
+    // Frames that follow each other (Ctrl held) each wait for the last.
     SetThrottled(maxMs >= 0);
-    Present();
-    const long long start = MonotonicMs();
-    for (;;) {
-      Dispatch(0);
-      if (inputArrived) return;
-      Present();  // after a configure, a release or the frame callback
-      wl_display_flush(Globals().display);
-      int wait = MsUntilTimeOfDayChanges(last, Win().clockOffsetSeconds);
-      if (wait == 0) return;
-      if (maxMs >= 0) {
-        const long long spent = MonotonicMs() - start;
-        if (spent >= maxMs) return;
-        wait = std::min(wait, maxMs - static_cast<int>(spent));
-      }
-      Dispatch(wait);
-      if (inputArrived) return;
-    }
+    Compositor compositor;
+    host::PresentAndWaitOn(compositor, last, maxMs, Win().clockOffsetSeconds);
   }
 };
 

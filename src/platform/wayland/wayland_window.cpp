@@ -12,7 +12,6 @@
 #include <algorithm>  // std::clamp, std::copy, std::max, std::min
 #include <iterator>   // std::size
 
-#include "platform/host/services_host.h"        // PushKeystroke
 #include "platform/wayland/wayland_present.h"   // Reshow
 #include "platform/wayland/wayland_registry.h"  // the globals, what was tried
 #include "platform/wayland/wayland_seat.h"      // the pointer, the keymap
@@ -22,7 +21,7 @@ namespace wayland {
 namespace {
 
 using host::MinimumWindowHeight;
-using host::MinimumWindowWidth;
+using host::MinimumWindowWidth;  // libdecor's and xdg-shell's least size
 
 Window win;
 int refusedInFrame = -1;
@@ -55,13 +54,13 @@ const wp_fractional_scale_v1_listener fractionalListener{PreferredScale};
 // it, from what is known of its room so far.
 void ChooseWanted() {
   if (win.options.display < 0 || win.options.display >= OutputCount()) return;
-  const WindowSize size =
+  const host::WindowSize size =
       ChooseWindowSize(win.options, OutputAt(win.options.display),
                        {win.boundsWidth, win.boundsHeight, win.frameWidth, win.frameHeight}, win.pictureWidth,
                        win.pictureHeight);
   win.wantedWidth = size.width;
   win.wantedHeight = size.height;
-  if (size.refusedAt >= 0) refusedInFrame = size.refusedAt;
+  if (size.refusedScale >= 0) refusedInFrame = size.refusedScale;
 }
 
 // A size the compositor configures, or the one the window wants where it
@@ -215,39 +214,15 @@ void SetWindowOptions(const host::DisplayOptions& options, long long clockOffset
   win.clockOffsetSeconds = clockOffsetSeconds;
 }
 
-WindowSize ChooseWindowSize(const host::DisplayOptions& options, const Output& output, const WindowRoom& room,
-                            int pictureWidth, int pictureHeight) {
-  WindowSize size;
-  if (!options.windowed) {
-    size.width = output.LogicalWidth();
-    size.height = output.LogicalHeight();
-    return size;
-  }
+host::WindowSize ChooseWindowSize(const host::DisplayOptions& options, const Output& output,
+                                  const WindowRoom& room, int pictureWidth, int pictureHeight) {
+  if (!options.windowed) return {output.LogicalWidth(), output.LogicalHeight(), -1};
   const int perPoint = std::max(output.scale, 1);
   const bool bounded = room.boundsWidth > 0 && room.boundsHeight > 0;
-  const int roomWidth =
-      std::max((bounded ? room.boundsWidth : output.LogicalWidth()) - room.frameWidth, 0) * perPoint;
-  const int roomHeight =
-      std::max((bounded ? room.boundsHeight : output.LogicalHeight()) - room.frameHeight, 0) * perPoint;
-  const int fits = FitScale(roomWidth, roomHeight, pictureWidth, pictureHeight);
-  int width = 0, height = 0;
-  if (options.width > 0) {  // --geometry's size; the compositor places windows itself
-    width = options.width;
-    height = options.height;
-    if (width > roomWidth || height > roomHeight) size.refusedAt = fits;
-  } else if (options.scale > 0) {
-    width = pictureWidth * options.scale;
-    height = pictureHeight * options.scale;
-    if (options.scale > fits) size.refusedAt = fits;
-  } else {
-    const Placement fit = PlacePicture(options.fill ? PictureFit::Fill : PictureFit::WholeScale, roomWidth,
-                                       roomHeight, pictureWidth, pictureHeight);
-    width = fit.scale > 0 ? pictureWidth * fit.scale : fit.width;
-    height = fit.scale > 0 ? pictureHeight * fit.scale : fit.height;
-  }
-  size.width = std::max((width + perPoint - 1) / perPoint, MinimumWindowWidth);
-  size.height = std::max((height + perPoint - 1) / perPoint, MinimumWindowHeight);
-  return size;
+  const int roomWidth = (bounded ? room.boundsWidth : output.LogicalWidth()) - room.frameWidth;
+  const int roomHeight = (bounded ? room.boundsHeight : output.LogicalHeight()) - room.frameHeight;
+  return host::SizeWindow(std::max(roomWidth, 0) * perPoint, std::max(roomHeight, 0) * perPoint, perPoint,
+                          pictureWidth, pictureHeight, options);
 }
 
 int WholeScale() {
@@ -350,9 +325,7 @@ void ToggleFullScreen() {
 }
 
 void PushQuit() {
-  if (win.quitSent) return;
-  win.quitSent = true;
-  PushKeystroke(27);
+  win.close.Request();
   InputArrived();
 }
 

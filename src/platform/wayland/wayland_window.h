@@ -58,7 +58,7 @@ struct Window {
   int enteredCount = 0;
 
   bool fullScreen = false;  // a window switched to full screen (F11, Alt+Enter)
-  bool quitSent = false;    // one keystroke for a close, however many times it is asked
+  host::CloseOnce close;    // one keystroke for a close, however many times it is asked
 };
 
 // The window as it is; no surface while it is not open.
@@ -100,20 +100,12 @@ struct WindowRoom {
   int frameWidth = 0, frameHeight = 0;
 };
 
-// The size a window asks for where the compositor leaves the choice to it,
-// in logical pixels, and whether the size asked for is refused.
-struct WindowSize {
-  int width = 0, height = 0;
-  int refusedAt = -1;  // the largest scale that fits, where the one asked for does not; else -1
-};
-
-// The window's size on `output` where the compositor leaves it the choice:
-// full screen the output's size; a window the picture at the scale asked
-// for, else at the largest whole scale (or with --fill the largest size)
-// that fits its room: the bounds the compositor offers windows where it
-// says them, else the whole output, less libdecor's frame. A scale or a
-// --geometry too large for the room is refused.
-WindowSize ChooseWindowSize(const host::DisplayOptions& options, const Output& output, const WindowRoom& room,
-                            int pictureWidth, int pictureHeight);
+// The window's size on `output` where the compositor leaves it the choice,
+// in logical pixels: full screen the output's size; a window as
+// host::SizeWindow sizes it for its room, the bounds the compositor offers
+// windows where it says them, else the whole output, less libdecor's
+// frame, in the output's device pixels.
+host::WindowSize ChooseWindowSize(const host::DisplayOptions& options, const Output& output,
+                                  const WindowRoom& room, int pictureWidth, int pictureHeight);
 
 }  // namespace wayland
