@@ -182,7 +182,11 @@ bool InRange(uint32_t value, uint32_t first, uint32_t last) { return value >= fi
 
 // A Linux key of the typewriter block as a US layout types it, by code from
 // KEY_1 (2) to KEY_SLASH (53); 0 for the keys among them that type nothing.
-constexpr std::string_view UsTypewriter = "1234567890-=\0\0qwertyuiop[]\0\0asdfghjkl;'`\0\\zxcvbnm,./";
+// Sized from the array, not by strlen: the row holds NULs, and a view that
+// stopped at the first one would be read past its end.
+constexpr char UsTypewriterRow[] = "1234567890-=\0\0qwertyuiop[]\0\0asdfghjkl;'`\0\\zxcvbnm,./";
+constexpr std::string_view UsTypewriter{UsTypewriterRow, sizeof UsTypewriterRow - 1};
+static_assert(UsTypewriter.size() == 53 - 2 + 1, "one character for each code from KEY_1 to KEY_SLASH");
 
 // The one code point a DOM `key` is, when it is one (UTF-8); 0 otherwise.
 char32_t SingleCodePoint(std::string_view text) {
