@@ -301,11 +301,14 @@ async function firstTap(browser, server) {
       ++window.fullScreenAsked;
       return Promise.resolve();
     };
-    document.addEventListener('DOMContentLoaded', () => {
+    // As soon as the page's script has run (window.deskclock is its first act).
+    const poll = setInterval(() => {
+      if (window.deskclock === undefined) return;
+      clearInterval(poll);
       window.tappedAt = performance.now();
       for (const type of ['pointerdown', 'pointerup'])
         document.documentElement.dispatchEvent(new PointerEvent(type, {pointerType: 'touch', bubbles: true}));
-    });
+    }, 5);
   });
   await page.goto(server.url);
   await sleep(600);
