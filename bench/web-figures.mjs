@@ -8,7 +8,6 @@
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import zlib from 'node:zlib';
 import {Browsers, launch, serve, setViewport, sleep, until, work} from '../tests/web/lib.mjs';
 
 const [site, ...asked] = process.argv.slice(2);
@@ -23,19 +22,28 @@ function figure(what, value, unit, target, ok) {
   console.log(`| ${what} | ${value} ${unit} | ${verdict} |`);
 }
 
-// What a visitor downloads: every file of the page, gzipped as a static
-// host serves it (gzip -9), apart from the icons, which only an install
-// fetches.
-function sizes() {
-  const files = fs.readdirSync(site).filter((f) => /\.(html|js|wasm|css|webmanifest)$/.test(f)).sort();
-  let total = 0;
-  for (const file of files) {
-    const bytes = fs.readFileSync(path.join(site, file));
-    const gzipped = zlib.gzipSync(bytes, {level: 9}).length;
-    total += gzipped;
-    figure(`${file}`, `${(bytes.length / 1000).toFixed(1)} kB, gzipped ${(gzipped / 1000).toFixed(1)}`, 'kB', '', true);
-  }
-  figure('the page, gzipped', (total / 1000).toFixed(1), 'kB', '<= 100 kB', total <= 100000);
+// What a first visit transfers: every response body the server sent (gzipped
+// at level 9 where the browser asked for it, as static hosts do) from the
+// navigation to the service worker's having cached the site, in a fresh
+// browser context, read from the server's own log.
+async function firstVisit(browser, server, name) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await setViewport(page, name, 1, 640, 480);
+  const from = server.log.length;
+  await page.goto(server.url);
+  await until('the clock', () => page.evaluate(() => (window.deskclock?.frames ?? 0) > 0));
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await sleep(1000);
+  const sent = server.log.slice(from);
+  await context.close();
+  const files = new Map();
+  for (const {path: file, bytes} of sent) files.set(file, (files.get(file) ?? 0) + bytes);
+  const total = [...files.values()].reduce((a, b) => a + b, 0);
+  const each = [...files].sort((a, b) => b[1] - a[1]).map(([file, bytes]) =>
+    `${file.split('/').at(-1) || './'} ${(bytes / 1000).toFixed(1)}`).join(', ');
+  figure(`${name}: a first visit transfers (${sent.length} answers: ${each} kB)`, (total / 1000).toFixed(1), 'kB',
+      '<= 100 kB', total <= 100000);
 }
 
 // Every process of one browser: those under the one it started, and those
@@ -87,6 +95,20 @@ function cpuNs(browser) {
     }
   }
   return total;
+}
+
+// Proportional set size of every process of the browser, MB.
+function pssMb(browser) {
+  let total = 0;
+  for (const pid of processes(browser)) {
+    try {
+      const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      total += Number(/^Pss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0);
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return total / 1024;
 }
 
 // Share of one core the browser takes over `seconds`.
@@ -144,24 +166,60 @@ async function firstPicture(browser, server, name) {
     frame.at(-1).toFixed(0)}`, 'ms', '<= 100 ms', median(frame) <= 100);
 }
 
-async function costs(name, server) {
+// The yardstick: a page that puts a 640 x 480 canvas's pixels once a
+// second and does nothing else, served beside the clock.
+function minimalSite() {
+  const dir = fs.mkdtempSync(path.join(work, 'minimal-'));
+  fs.writeFileSync(path.join(dir, 'index.html'), '<!DOCTYPE html><html><body style="margin:0;background:#000">' +
+    '<canvas id="c" width="640" height="480"></canvas><script src="minimal.js"></script></body></html>\n');
+  fs.writeFileSync(path.join(dir, 'minimal.js'), `const context = document.getElementById('c').getContext('2d');
+const image = context.createImageData(640, 480);
+let n = 0;
+function draw() {
+  image.data.fill(++n % 256);
+  context.putImageData(image, 0, 0);
+  setTimeout(draw, 1000 - (Date.now() % 1000) + 1);
+}
+draw();
+`);
+  return dir;
+}
+
+async function costs(name, server, minimal) {
   const browser = await launch(name);
+  await firstVisit(browser, server, name);
   await firstPicture(browser, server, name);
 
-  const page = (await browser.pages())[0] ?? await browser.newPage();
+  // Each page in a tab of its own, closed after it is measured: a page
+  // navigated away from stays in the back-forward cache, and its renderer
+  // would count for the next.
+  const idle = async (url, ready) => {
+    const page = await browser.newPage();
+    await setViewport(page, name, 1, 1280, 960);
+    await page.goto(url);
+    if (ready) await until('the page', () => page.evaluate(ready));
+    await sleep(5000);  // start-up work done
+    const cpu = await share(browser, idleSeconds);
+    const pss = pssMb(browser);
+    await page.close();
+    await sleep(2000);  // its processes gone
+    return {cpu, pss};
+  };
+  const blank = await idle('about:blank');
+  const clock = await idle(server.url, () => (window.deskclock?.frames ?? 0) > 0);
+  const yardstick = await idle(minimal.url, null);
+  const page = await browser.newPage();
   await setViewport(page, name, 1, 1280, 960);
-  await page.goto('about:blank');
-  await sleep(5000);  // start-up work done
-  const blank = await share(browser, idleSeconds);
+  figure(`${name}: the whole browser idle with about:blank, ${idleSeconds} s (every process, the GPU's too)`,
+      `${blank.cpu.toFixed(2)} % of a core, ${blank.pss.toFixed(1)} MB PSS`, '', '', true);
+  figure(`${name}: the same with a 640 x 480 canvas put once a second`,
+      `+${(yardstick.cpu - blank.cpu).toFixed(2)} %, +${(yardstick.pss - blank.pss).toFixed(1)} MB`, '', '', true);
+  figure(`${name}: the same with the clock, 1280 x 960`,
+      `+${(clock.cpu - blank.cpu).toFixed(2)} %, +${(clock.pss - blank.pss).toFixed(1)} MB`, '',
+      'CPU within 0.3 % of a core of about:blank', clock.cpu - blank.cpu <= 0.3);
+
   await page.goto(server.url);
   await until('the clock', () => page.evaluate(() => (window.deskclock?.frames ?? 0) > 0));
-  await sleep(5000);
-  const clock = await share(browser, idleSeconds);
-  figure(`${name}: the whole browser idle with about:blank, ${idleSeconds} s`, blank.toFixed(2), '% of a core', '',
-      true);
-  figure(`${name}: the same with the clock, 1280 x 960`, clock.toFixed(2), '% of a core',
-      'within 0.3 % of about:blank', clock - blank <= 0.3);
-
   await page.keyboard.down('Control');
   const frames = await page.evaluate(() => window.deskclock.frames);
   const held = await share(browser, ctrlSeconds);
@@ -176,14 +234,15 @@ const os = await import('node:os');
 console.log(`${new Date().toISOString()}, ${execFileSync('uname', ['-srm']).toString().trim()}, ${os.cpus().length} x ${
   os.cpus()[0].model}, load average ${os.loadavg().map((l) => l.toFixed(1)).join(' ')}`);
 console.log('| what | figure | |\n|---|---|---|');
-sizes();
 const server = await serve(site);
+const minimal = await serve(minimalSite());
 for (const name of browsers) {
   if (!fs.existsSync(Browsers[name])) {
     console.log(`| ${name} | missing | |`);
     continue;
   }
-  await costs(name, server);
+  await costs(name, server, minimal);
 }
 await server.stop();
+await minimal.stop();
 process.exit(missed === 0 ? 0 : 1);
