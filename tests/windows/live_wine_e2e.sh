@@ -12,6 +12,9 @@
 #   saver_monitors  /s on two monitors (Xorg's dummy driver): one clock on
 #                   each at its own largest whole scale; a mouse move ends it
 #   saver_settings  /c shows one dialog, and Enter ends it with 0
+#   geometry        --window --geometry 800x600-0+0: its inside is 800 x 600
+#                   with the picture fitted, its frame at the top right
+#   small_screen    on a 400 x 300 screen the picture is scaled down to fit
 #   displays        on two monitors --list-displays prints both, the primary
 #                   first, as --display counts them; --display 1 is full
 #                   screen on the second
@@ -154,6 +157,36 @@ case "$name" in
     expect_end 0 5000 "$t0" "a mouse move"
     expect_quiet
     echo "/s: one exact clock on each monitor; a mouse move ended it with 0"
+    ;;
+
+  geometry)
+    start_x 1280x1024x24
+    quiet_openbox
+    own_prefix
+    clock=$linux_clock snapshots_from "$at"
+    clock=$work/deskclock start_clock --window --geometry 800x600-0+0 --at "$at"
+    id=$(wine_window deskclock) || fail "no window"
+    expect_fitted 0 0 800 600 -id "$id"
+    info=$(xwininfo -id "$id")
+    right=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
+    top=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
+    # The inside's right edge is the frame's border width or less from the screen's.
+    gap=$((1280 - right - 800))
+    if [ "$gap" -lt 0 ] || [ "$gap" -gt 10 ]; then fail "the window's inside ends at x = $((right + 800)), not at the right edge"; fi
+    if [ "$top" -lt 0 ] || [ "$top" -gt 60 ]; then fail "the window's inside starts at y = $top, not under the top edge"; fi
+    echo "--geometry 800x600-0+0: an 800 x 600 inside at $right,$top"
+    key_to_clock a
+    expect_end 0 3000 "$(now_ms)" "a letter"
+    ;;
+
+  small_screen)
+    start_x 400x300x24
+    own_prefix
+    clock=$linux_clock snapshots_from "$at"
+    clock=$work/deskclock start_clock --at "$at"
+    expect_fitted 0 0 400 300
+    key_to_clock a
+    expect_end 0 3000 "$(now_ms)" "a letter"
     ;;
 
   displays)
