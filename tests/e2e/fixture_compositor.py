@@ -9,7 +9,8 @@ xdg_wm_base (HOW = refuse) or closes the connection (HOW = vanish). With HOW
 OUTPUT_WxH that draws windows' frames (xdg-decoration), says windows have
 W x H (xdg_toplevel.configure_bounds) and leaves their size to them: it prints the size of the first buffer the client
 makes, then closes. With HOW = silent it accepts the connection and never
-answers at all, as a compositor that hangs. Serves one client, then ends."""
+answers at all, as a compositor that hangs; with HOW = unconfigured it
+answers everything but never configures the window. Serves one client, then ends."""
 import os
 import socket
 import struct
@@ -19,6 +20,8 @@ path, how = sys.argv[1], sys.argv[2]
 bounds = output = None
 if how.startswith("bounds:"):
     bounds, output = [tuple(int(n) for n in part.split("x")) for part in how.split(":")[1:]]
+elif how == "unconfigured":  # as a bounds compositor, without the configure
+    bounds, output = (640, 480), (640, 480)
 GLOBALS = [(1, "wl_compositor", 4), (2, "wl_shm", 1), (3, "xdg_wm_base", 4 if bounds else 3), (4, "wl_output", 3)]
 if bounds:  # frames drawn by the compositor, as KDE Plasma and sway draw them
     GLOBALS.append((5, "zxdg_decoration_manager_v1", 1))
@@ -81,7 +84,7 @@ def main():
                 xdg_surface = struct.unpack_from("<I", body)[0]
             elif bounds and obj == xdg_surface and opcode == 1:  # xdg_surface.get_toplevel
                 toplevel = struct.unpack_from("<I", body)[0]
-            elif bounds and opcode == 6 and toplevel and xdg_surface:  # wl_surface.commit: the first configure
+            elif bounds and opcode == 6 and toplevel and xdg_surface and how != "unconfigured":  # the first configure
                 client.sendall(event(toplevel, 2, struct.pack("<ii", *bounds)) + event(toplevel, 0, struct.pack("<iiI", 0, 0, 0))
                                + event(xdg_surface, 0, struct.pack("<I", 1)))
                 toplevel = None

@@ -46,8 +46,9 @@
 #                    goes as it opens (fixture_compositor.py): exit 1; at a
 #                    terminal one line says what was tried, elsewhere nothing
 #   compositor_silent  a compositor that accepts the connection and never
-#                    answers: exit 1 after 10 seconds, at a terminal with the
-#                    one line that says so, elsewhere with nothing
+#                    answers, or never configures the window: exit 1 after
+#                    10 seconds, at a terminal with the one line that says
+#                    so, elsewhere with nothing
 #   key_rules        modifiers alone and the system's keys (volume, media,
 #                    brightness, Print) end nothing; an arrow key does
 #   protocol         WAYLAND_DEBUG's log of a run with Ctrl held (frames that
@@ -446,40 +447,49 @@ case "$name" in
     export XDG_RUNTIME_DIR=$work/runtime
     mkdir -m 700 "$XDG_RUNTIME_DIR"
     : >"$work/no-input"
-    # Both at once: each waits the 10 seconds out.
-    for terminal in yes no; do
-      python3 "$here/fixture_compositor.py" "$XDG_RUNTIME_DIR/silent-$terminal" silent &
+    # HOW, at a terminal | what it says there. All at once: each waits the
+    # 10 seconds out.
+    cases="silent yes|Wayland (silent-yes) did not answer in 10 seconds
+silent no|
+unconfigured yes|Wayland (unconfigured-yes) did not answer as the window opened"
+    while IFS='|' read -r run _; do
+      read -r how terminal <<<"$run"
+      python3 "$here/fixture_compositor.py" "$XDG_RUNTIME_DIR/$how-$terminal" "$how" &
       pids+=("$!")
-    done
-    for terminal in yes no; do
-      for _ in $(seq 200); do [ -S "$XDG_RUNTIME_DIR/silent-$terminal" ] && break; sleep 0.025; done
-    done
-    t0=$(now_ms)
-    for terminal in yes no; do
+    done <<<"$cases"
+    while IFS='|' read -r run _; do
+      read -r how terminal <<<"$run"
+      for _ in $(seq 200); do [ -S "$XDG_RUNTIME_DIR/$how-$terminal" ] && break; sleep 0.025; done
+    done <<<"$cases"
+    runs=()
+    while IFS='|' read -r run _; do
+      read -r how terminal <<<"$run"
       (
-        run=(env -u DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="silent-$terminal"
-          "$clock")
+        clock_run=(env -u DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR"
+          WAYLAND_DISPLAY="$how-$terminal" "$clock")
         rc=0
         if [ "$terminal" = yes ]; then
-          script -qec "${run[*]}" "$work/typescript" >"$work/tty" <"$work/no-input" 2>&1 || rc=$?
-          tr -d '\r' <"$work/tty" >"$work/said-$terminal"
+          script -qec "${clock_run[*]}" "$work/typescript-$how" >"$work/tty-$how" <"$work/no-input" 2>&1 || rc=$?
+          tr -d '\r' <"$work/tty-$how" >"$work/said-$how-$terminal"
         else
-          "${run[@]}" >"$work/said-$terminal" 2>&1 <"$work/no-input" || rc=$?
+          "${clock_run[@]}" >"$work/said-$how-$terminal" 2>&1 <"$work/no-input" || rc=$?
         fi
-        echo "$rc $(($(now_ms) - t0))" >"$work/rc-$terminal"
+        echo "$rc" >"$work/rc-$how-$terminal"
       ) &
+      runs+=("$!")
       pids+=("$!")
-    done
-    wait "${pids[@]: -2}"
-    for terminal in yes no; do
-      read -r rc ms <"$work/rc-$terminal"
-      said=$(cat "$work/said-$terminal")
-      expected="deskclock: no display: Wayland (silent-yes) did not answer in 10 seconds; run it in a desktop session, or see --snapshot"
-      [ "$terminal" = no ] && expected=
-      [ "$rc" = 1 ] || fail "at a terminal: $terminal: exit $rc, not 1 ($said)"
-      [ "$said" = "$expected" ] || fail "at a terminal: $terminal: said '$said', expected '$expected'"
-      echo "at a terminal: $terminal: exit 1 after $ms ms${said:+, }$said"
-    done
+    done <<<"$cases"
+    wait "${runs[@]}"
+    while IFS='|' read -r run tried; do
+      read -r how terminal <<<"$run"
+      rc=$(cat "$work/rc-$how-$terminal")
+      said=$(cat "$work/said-$how-$terminal")
+      expected=
+      [ -n "$tried" ] && expected="deskclock: no display: $tried; run it in a desktop session, or see --snapshot"
+      [ "$rc" = 1 ] || fail "$how, at a terminal: $terminal: exit $rc, not 1 ($said)"
+      [ "$said" = "$expected" ] || fail "$how, at a terminal: $terminal: said '$said', expected '$expected'"
+      echo "$how, at a terminal: $terminal: exit 1${said:+, }$said"
+    done <<<"$cases"
     ;;
 
   key_rules)
