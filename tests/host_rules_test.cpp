@@ -35,6 +35,7 @@ TEST(HostRulesTest, ThePictureGoesWhereTheOptionsSay) {
   const Case cases[] = {
       {"full screen, the largest scale", 1920, 1080, {}, {2, 320, 60}},
       {"full screen at scale 1", 1920, 1080, {.scale = 1}, {1, 640, 300}},
+      {"full screen made too small for scale 2", 1000, 700, {.scale = 2}, {1, 180, 110}},
       {"full screen, filled", 1920, 1080, {.fill = true}, {0, 240, 0, 1440, 1080}},
       {"full screen, too small: scaled down", 320, 200, {}, {0, 26, 0, 267, 200}},
       {"a window at scale 1 made larger", 1300, 980, {.windowed = true, .scale = 1}, {2, 10, 10}},

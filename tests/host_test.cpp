@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "app/startup.h"
 #include "common/clock_state.h"
 #include "platform/host/host.h"
+#include "platform/host/stop_signals.h"
 #include "platform/host/template_host.h"
 #include "support/test_support.h"
 
@@ -97,7 +101,7 @@ TEST_F(HostTest, WhatIsShownIsTheScreenAtEveryWait) {
     SCOPED_TRACE(s.name);
     MemoryHost& m = TheMemoryHost();
     m = MemoryHost{};
-    m.keys = {{45, 'q'}};
+    m.keys = {{45, KeyFromKeysym('q', false, false)}};
     m.ctrlFromWait = s.ctrlFrom;
     m.ctrlUntilWait = s.ctrlUntil;
     int checked = 0, shows = 0;
@@ -122,7 +126,7 @@ TEST_F(HostTest, WhatIsShownIsTheScreenAtEveryWait) {
 // An opening refused for the window's frame is the user's to mend: the
 // command line says so and ends with 2; any other failed opening is 1.
 TEST_F(HostTest, AnOpeningRefusedForTheFrameIsBadUsage) {
-  TheMemoryHost().refuseScaleInFrame = true;
+  TheMemoryHost().frameHeight = 100;  // scale 2 fits the display, not with the frame
   const Outcome refused = Deskclock({"--window", "--scale", "2"});
   EXPECT_EQ(refused.code, ExitBadUsage);
   EXPECT_NE(refused.err.find("--scale: 2 is too large; at most 1 fits this screen with the window's frame"),
@@ -134,6 +138,113 @@ TEST_F(HostTest, AnOpeningRefusedForTheFrameIsBadUsage) {
   const Outcome failed = Deskclock({"--window"});
   EXPECT_EQ(failed.code, 1);
   EXPECT_EQ(failed.err, "");
+}
+
+// The template as a new host copies it: the picture where --scale, --fill
+// and --window put it, on its display or in a window sized to it.
+TEST_F(HostTest, TheTemplatePlacesThePictureAsTheOptionsSay) {
+  struct Case {
+    std::vector<std::string> args;
+    int width, height;  // what it shows: the display, or the window
+    Placement at;
+  };
+  const Case cases[] = {
+      {{}, 1000, 700, {1, 180, 110}},
+      {{"--fill"}, 1000, 700, {0, 33, 0, 933, 700}},
+      {{"--window"}, 640, 480, {1, 0, 0}},
+      {{"--window", "--fill"}, 933, 700, {0, 0, 0, 933, 700}},
+      {{"--window", "--geometry", "800x500"}, 800, 500, {1, 80, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    MemoryHost& m = TheMemoryHost();
+    m = MemoryHost{};
+    m.displayWidth = 1000;
+    m.displayHeight = 700;
+    m.keys = {{3, KeyFromKeysym('q', false, false)}};
+    const Outcome run = Deskclock(c.args);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(m.width, c.width);
+    EXPECT_EQ(m.height, c.height);
+    EXPECT_EQ(m.at.scale, c.at.scale);
+    EXPECT_EQ(m.at.left, c.at.left);
+    EXPECT_EQ(m.at.top, c.at.top);
+    if (c.at.scale == 0) {
+      EXPECT_EQ(m.at.width, c.at.width);
+      EXPECT_EQ(m.at.height, c.at.height);
+    }
+  }
+}
+
+// The key rule, the toggle and one close, through the template: keys that
+// are no keystroke leave the clock running, F11 and Alt+Enter switch a
+// window to full screen and back, and a window closed twice is one Esc.
+TEST_F(HostTest, TheTemplateKeepsTheKeysTheToggleAndOneClose) {
+  const PressedKey q = KeyFromKeysym('q', false, false);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<MemoryHost::Key> keys;
+    int closeAt;
+    int endsAt;       // the wait the clock ends at
+    bool fullScreen;  // as it ends
+  };
+  const Case cases[] = {
+      {"volume, Print, Shift and Kana run on",
+       {},
+       {{2, KeyFromKeysym(0x1008FF13, false, false)},
+        {3, KeyFromKeysym(0xFF61, false, false)},
+        {4, KeyFromKeysym(0xFFE1, false, false)},
+        {5, KeyFromKeysym(0xFF2D, false, false)},
+        {7, q}},
+       0,
+       7,
+       true},
+      {"F11 in a window", {"--window"}, {{3, KeyFromKeysym(0xFFC8, false, false)}, {6, q}}, 0, 6, true},
+      {"F11 and Alt+Enter: back",
+       {"--window"},
+       {{3, KeyFromKeysym(0xFFC8, false, false)}, {4, KeyFromKeysym(0xFF0D, false, true)}, {6, q}},
+       0,
+       6,
+       false},
+      {"F11 full screen is a keystroke", {}, {{3, KeyFromKeysym(0xFFC8, false, false)}}, 0, 3, true},
+      {"a window closed twice: one Esc", {"--window"}, {}, 4, 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryHost& m = TheMemoryHost();
+    m = MemoryHost{};
+    m.keys = c.keys;
+    m.closeAtWait = c.closeAt;
+    const Outcome run = Deskclock(c.args);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(m.waits, c.endsAt);
+    EXPECT_EQ(m.fullScreen, c.fullScreen);
+    if (c.fullScreen) {
+      EXPECT_EQ(m.width, m.displayWidth);
+    }
+    EXPECT_FALSE(KeyPressed()) << "a second Esc was left in the keyboard buffer";
+  }
+}
+
+// A stop signal while the template's screen is open: the screen is handed
+// back (closed) first, then the process dies of that signal.
+TEST(HostDeathTest, AStopSignalClosesTheScreenThenKillsTheClock) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        InstallStopSignals();
+        MemoryHost& m = TheMemoryHost();
+        m = MemoryHost{};
+        m.afterShow = [&m] {
+          if (m.waits == 3) std::raise(SIGTERM);
+        };
+        m.afterClose = [] { std::fputs("screen closed\n", stderr); };
+        Deskclock({});
+        std::fputs("ran on\n", stderr);
+        std::exit(0);
+      },
+      testing::KilledBySignal(SIGTERM), "screen closed");
 }
 
 // Without a host's backend the clock still sleeps in its wait instead of

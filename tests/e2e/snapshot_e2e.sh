@@ -5,6 +5,8 @@
 #   same_picture  at scale 1 the screen equals the snapshot, pixel for pixel
 #   ctrl_themes   holding Ctrl recolours 1-14 through the themes, never 0 and
 #                 15; after release exactly one theme stays
+#   deep_colour   on a 30-bit display (10 bits a channel) the clock shows,
+#                 and its screen equals the snapshot as at 24 bits
 # Exit 0: passed, 1: failed, 77: skipped (no Xvfb, xdotool, xwd or convert).
 set -u
 name=$1 clock=$2 check=$3
@@ -15,7 +17,7 @@ for tool in Xvfb xdotool xwd convert; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
-start_x 640x480x24
+if [ "$name" = deep_colour ]; then start_x 640x480x30; else start_x 640x480x24; fi
 
 case "$name" in
   same_picture)
@@ -29,6 +31,36 @@ case "$name" in
       echo "theme $theme: the screen equals the snapshot of $matched s after $at"
       end_clock
     done
+    ;;
+
+  deep_colour)
+    # Xvfb's visual there is DirectColor, whose colour maps ImageMagick reads
+    # one level off; the pixel values themselves, each channel scaled to 8
+    # bits and rounded, are what a TrueColor 30-bit display shows.
+    shoot_values() {
+      xwd -silent -root >"$work/shot.xwd" 2>/dev/null || return 1
+      python3 - "$work/shot.xwd" "$work/shot.rgb" <<'PY'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+h = struct.unpack('>25I', data[:100])
+size, order, bpp, pitch, masks, colours = h[0], h[7], h[11], h[12], h[14:17], h[19]
+width, height = h[4], h[5]
+assert bpp == 32, bpp
+start = size + 12 * colours
+shifts = [(m & -m).bit_length() - 1 for m in masks]
+out = bytearray()
+for y in range(height):
+    row = data[start + y * pitch:start + y * pitch + width * 4]
+    for (v,) in struct.iter_unpack('<I' if order == 0 else '>I', row):
+        out += bytes(((v & m) >> s) * 255 * 2 // (m >> s) + 1 >> 1 for m, s in zip(masks, shifts))
+open(sys.argv[2], 'wb').write(out)
+PY
+    }
+    snapshots_from "$at"
+    start_clock --at "$at"
+    expect_shown "a 30-bit display" 10000 shoot_values same
+    echo "30 bits: the screen equals the snapshot of $matched s after $at"
+    end_clock
     ;;
 
   ctrl_themes)

@@ -14,14 +14,23 @@
 //
 //   the screen read-back   GraphIsOpen, ScreenWidth, ScreenHeight,
 //                          ScreenPixels, ShownColour (graph_host.h)
-//   the damage             TakeDamage, or better PendingPicture below, which
-//                          keeps damage until it has been shown (picture.h)
-//   fitting and painting   FitScale, FitPicture, CentrePicture, PaintPicture,
-//                          PaintWholeTarget, PixelValueOf (picture.h)
+//   the damage             PendingPicture, AreaToPaint, MarkShown, which
+//                          keep damage until it has been shown (picture.h)
+//   painting               PaintPicture, PaintWholeTarget, FillTarget,
+//                          PixelValueOf, PixelTarget (picture.h)
+//   the rules (rules.h)    PlaceForOptions, SizeWindow, PlaceFrame,
+//                          ShowsEveryColour, CloseOnce, Connection and
+//                          PresentAndWaitOn, DeferStopSignals,
+//                          EndIfSignalled, DieOfDeferredSignal,
+//                          ConnectWatchdog
+//   the keys (keys.h)      KeyFromKeysym, KeyFromVirtualKey, KeyFromDom,
+//                          KeyFromEvdev, KeyFromHidUsage; EndsClock,
+//                          KeystrokeByte, IsFullScreenToggle
 //   the keyboard           PushKeystroke, SetCtrlHeld (services_host.h)
 //   installing itself      SetDisplay (graph_host.h), SetBackend
 //                          (services_host.h)
-//   the local clock        SystemLocalTime, LocalTimeFromEpoch
+//   the local clock        LocalTimeNow, MsUntilTimeOfDayChanges
+//                          (services_host.h; Connection uses them)
 //
 // template_host.h is a whole host in memory, every function of the contract
 // commented with what a real host does there: start a new host by copying it.
@@ -54,9 +63,13 @@
 //   whose screen has gone under it (a lost X server or compositor): there
 //   is nothing left to close.
 // - The process's signals (SIGINT, SIGTERM, SIGHUP) are the program's own
-//   (platform/os/stop_signals.h): a host that waits must wake for them
+//   (platform/os/stop_signals.h): a host's wait wakes for them
 //   (StopSignalHandle, waited on with its connection by WaitForAny,
-//   platform/os/wait.h) and leaves them to end the clock.
+//   platform/os/wait.h, or a thread in WaitForStopSignal), and it keeps
+//   their lifecycle (rules.h): DeferStopSignals once open, EndIfSignalled
+//   in Poll (its PresentAndWaitOn does it), DieOfDeferredSignal last in
+//   Close, so that a signal hands the screen back before the process dies
+//   of it.
 #pragma once
 
 #include <cstdint>  // window ids

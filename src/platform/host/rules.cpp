@@ -8,7 +8,8 @@ namespace host {
 
 Placement PlaceForOptions(int targetWidth, int targetHeight, int pictureWidth, int pictureHeight,
                           const DisplayOptions& options) {
-  if (!options.windowed && !options.givenWindow && options.scale > 0)
+  if (!options.windowed && !options.givenWindow && options.scale > 0 &&
+      options.scale <= FitScale(targetWidth, targetHeight, pictureWidth, pictureHeight))
     return CentrePicture(targetWidth, targetHeight, pictureWidth, pictureHeight, options.scale);
   return PlacePicture(options.fill ? PictureFit::Fill : PictureFit::WholeScale, targetWidth, targetHeight,
                       pictureWidth, pictureHeight);

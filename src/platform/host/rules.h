@@ -19,13 +19,13 @@ namespace host {
 // --- Where the picture goes -------------------------------------------------
 
 // The picture in a target of that many device pixels (a window's inside, a
-// monitor, a canvas), as the options ask: full screen at the scale asked
-// for, centred (larger than the target it is cut at the edges; the command
-// line has refused a scale that does not fit); otherwise the largest whole
-// scale the target holds, or with --fill the largest size of the
-// picture's shape, or where even scale 1 does not fit scaled down. A
-// window and a given window take the size they have: the user may resize
-// the one, and the other is not the clock's.
+// monitor, a canvas), centred, as the options ask: full screen at the scale
+// asked for where the target holds it; otherwise the largest whole scale
+// the target holds, or with --fill the largest size of the picture's
+// shape, or where even scale 1 does not fit scaled down. A window and a
+// given window take the size they have: the user may resize the one, and
+// the other is not the clock's; a screen made smaller under the clock (a
+// new mode, a page's canvas) takes its scale again once it fits.
 Placement PlaceForOptions(int targetWidth, int targetHeight, int pictureWidth, int pictureHeight,
                           const DisplayOptions& options);
 

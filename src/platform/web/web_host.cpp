@@ -1,13 +1,11 @@
 #include "platform/web/web_host.h"
 
-#include <algorithm>  // min
-#include <cstdlib>    // free, for the query the page allocates
-#include <vector>     // the canvas's pixels
+#include <cstdlib>  // free, for the query the page allocates
+#include <vector>   // the canvas's pixels
 
 #include "platform/graph/graph_host.h"  // the screen and its colours
-#include "platform/host/host.h"         // Display, Backend, PushKeystroke, SetCtrlHeld
-#include "platform/host/keys.h"         // the one key rule
-#include "platform/host/picture.h"      // FitPicture, PaintWholeTarget, PaintPicture
+#include "platform/host/host.h"         // Display, Backend, the rules, the key rule, PushKeystroke
+#include "platform/host/picture.h"      // PaintPicture
 
 // What the page offers (web_page.js).
 extern "C" {
@@ -48,17 +46,8 @@ PixelTarget Target() {
           4,
           Rgba.red,
           Rgba.green,
-          Rgba.blue};
-}
-
-// A scaled-down picture mixes colours through the colour masks alone, which
-// leave the alpha byte 0; the canvas would show those pixels as holes.
-void MakeOpaque(const PixelRect& r) {
-  if (canvas.at.scale != 0) return;
-  for (int y = r.y; y < r.y + r.height; ++y) {
-    uint32_t* row = canvas.pixels.data() + static_cast<size_t>(y) * canvas.width;
-    for (int x = r.x; x < r.x + r.width; ++x) row[x] |= OpaqueBlack;
-  }
+          Rgba.blue,
+          Rgba.alpha};  // a mixed pixel of alpha 0 would be a hole in the canvas
 }
 
 void Present() {
@@ -75,26 +64,56 @@ void Present() {
     canvas.width = width;
     canvas.height = height;
     canvas.pixels.assign(static_cast<size_t>(width) * height, OpaqueBlack);
-    // A fixed scale the page has no room for (a window made smaller, or
-    // opened small) is shown as the desktop's window shows it: the largest
-    // whole scale that fits, or scaled down; it is taken again once it fits.
-    if (options.scale > 0 && options.scale <= FitScale(width, height, sw, sh)) {
-      canvas.at = CentrePicture(width, height, sw, sh, options.scale);
-      PaintPicture(Target(), canvas.at, ScreenPixels(), sw, sh, {0, 0, sw, sh}, values);
-    } else {
-      canvas.at = PaintWholeTarget(Target(), ScreenPixels(), sw, sh, values, OpaqueBlack,
-                                   options.fill ? PictureFit::Fill : PictureFit::WholeScale);
-    }
+    // The page is shown as a full screen is: a fixed scale the page has no
+    // room for (a window made smaller, or opened small) is taken again
+    // once it fits.
+    canvas.at = host::PlaceForOptions(width, height, sw, sh, {.scale = options.scale, .fill = options.fill});
+    PaintPicture(Target(), canvas.at, ScreenPixels(), sw, sh, {0, 0, sw, sh}, values);
   } else {
     painted = PaintPicture(Target(), canvas.at, ScreenPixels(), sw, sh, area, values);
   }
   if (painted.width > 0 && painted.height > 0) {
-    MakeOpaque(painted);
     deskclock_present(reinterpret_cast<const uint8_t*>(canvas.pixels.data()), width, height, painted.x,
                       painted.y, painted.width, painted.height);
   }
   MarkShown(canvas.pending, values);
 }
+
+// Hands on the page's keys and Ctrl; true when any came, or Ctrl changed.
+bool TakeInput() {
+  static bool ctrlHeld = false;
+  bool came = false;
+  const bool held = deskclock_ctrl_held() != 0;
+  if (held != ctrlHeld) {
+    ctrlHeld = held;
+    came = true;
+  }
+  SetCtrlHeld(held);
+  for (int key = deskclock_take_key(); key >= 0; key = deskclock_take_key()) {
+    PushKeystroke(static_cast<char>(key));
+    came = true;
+  }
+  return came;
+}
+
+// The page as the wait between seconds asks for it (host::PresentAndWaitOn):
+// its timer and its events wake the one sleep; the offset is whole seconds,
+// so the clock's seconds change with the browser's.
+class PageConnection final : public host::Connection {
+ public:
+  LocalTime last{};  // the moment shown, for the page's text alternative
+  void Present() override {
+    ::Present();
+    deskclock_shown(last.year, last.month, last.day, last.dayOfWeek, last.hour, last.minute, last.second);
+  }
+  bool HandlePending() override { return TakeInput(); }
+  bool WaitUpTo(int ms) override {
+    deskclock_wait(ms);
+    return TakeInput();
+  }
+};
+
+PageConnection connection;
 
 class WebPage final : public host::Display, public host::Backend {
  public:
@@ -106,20 +125,11 @@ class WebPage final : public host::Display, public host::Backend {
 
   LocalTime Now() override { return LocalTimeNow(options.clockOffsetSeconds); }
 
-  void Poll() override {
-    SetCtrlHeld(deskclock_ctrl_held() != 0);
-    for (int key = deskclock_take_key(); key >= 0; key = deskclock_take_key())
-      PushKeystroke(static_cast<char>(key));
-  }
+  void Poll() override { TakeInput(); }
 
   void PresentAndWait(const LocalTime& last, int maxMs) override {
-    Present();
-    deskclock_shown(last.year, last.month, last.day, last.dayOfWeek, last.hour, last.minute, last.second);
-    // The offset is whole seconds, so the clock's seconds change with the
-    // browser's: one timer to just past that change.
-    const int ms = MsUntilTimeOfDayChanges(last, options.clockOffsetSeconds);
-    if (ms > 0) deskclock_wait(maxMs >= 0 ? std::min(ms, maxMs) : ms);
-    Poll();
+    connection.last = last;
+    host::PresentAndWaitOn(connection, last, maxMs, options.clockOffsetSeconds);
   }
 };
 
