@@ -16,8 +16,8 @@
 #include "app/startup.h"
 #include "common/clock_state.h"
 #include "platform/host/host.h"
-#include "platform/host/stop_signals.h"
 #include "platform/host/template_host.h"
+#include "platform/os/stop_signals.h"
 #include "support/test_support.h"
 
 namespace {

@@ -37,6 +37,7 @@ case "$name" in
     # Xvfb's visual there is DirectColor, whose colour maps ImageMagick reads
     # one level off; the pixel values themselves, each channel scaled to 8
     # bits and rounded, are what a TrueColor 30-bit display shows.
+    # shellcheck disable=SC2317 # called through expect_shown
     shoot_values() {
       xwd -silent -root >"$work/shot.xwd" 2>/dev/null || return 1
       python3 - "$work/shot.xwd" "$work/shot.rgb" <<'PY'

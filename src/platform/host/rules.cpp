@@ -2,7 +2,8 @@
 
 #include <algorithm>  // std::max, std::min
 #include <bit>        // std::popcount
-#include <chrono>     // the wait's own clock
+
+#include "platform/os/clock.h"  // MonotonicMs
 
 namespace host {
 
@@ -68,11 +69,7 @@ int Connection::MsUntilChange(const LocalTime& last, long long clockOffsetSecond
   return MsUntilTimeOfDayChanges(last, clockOffsetSeconds);
 }
 
-long long Connection::ElapsedMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+long long Connection::ElapsedMs() { return MonotonicMs(); }
 
 void PresentAndWaitOn(Connection& connection, const LocalTime& last, int maxMs,
                       long long clockOffsetSeconds) {

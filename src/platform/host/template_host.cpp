@@ -167,7 +167,7 @@ bool HandOnInput(int wait) {
 
 // The connection the wait sleeps on (PresentAndWaitOn). A real host's
 // WaitUpTo sleeps in its event wait (poll on its connection's descriptor
-// and StopSignalFd, SDL_WaitEventTimeout), handles what came and says
+// and StopSignalHandle, SDL_WaitEventTimeout), handles what came and says
 // whether it was input; here the script's clock moves on instead of the
 // real one, by a second or by the wait's length.
 class MemoryConnection final : public Connection {
