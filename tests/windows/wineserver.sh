@@ -21,12 +21,16 @@ case ${1:-} in
     # A server of an earlier run that is still going would refuse a new one.
     wineserver -k >"$log" 2>&1 || true
     wineserver -w >>"$log" 2>&1 || true
+    # Makes the prefix on the first run (a no-op after), under a server that
+    # ends with it: a persistent server keeps the registry in memory until it
+    # ends, and the installer's test copies the prefix's registry files,
+    # which a fresh prefix would not have yet.
+    "$here/wine-run" cmd /c exit 0 </dev/null >>"$log" 2>&1
+    wineserver -w >>"$log" 2>&1 || true
     # Its output, and that of the programs Wine keeps running in the prefix
     # (services.exe, explorer.exe), goes to a log: any of them holding the
     # test's own output open would keep CTest waiting.
     wineserver -p </dev/null >>"$log" 2>&1
-    # Makes the prefix on the first run; a no-op after.
-    "$here/wine-run" cmd /c exit 0 </dev/null >>"$log" 2>&1
     ;;
   stop) wineserver -k >>"$WINEPREFIX.wineserver.log" 2>&1 || true ;;
   *)
