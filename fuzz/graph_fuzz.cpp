@@ -409,8 +409,11 @@ void Call(Reader& in) {
       // Short lines and pixels near one another, where drawing overlaps.
       currentCall = "Line (short)";
       const int16_t x = static_cast<int16_t>(in.Byte() + in.Byte()), y = static_cast<int16_t>(in.Byte() * 2);
-      Line(x, y, static_cast<int16_t>(x + static_cast<int8_t>(in.Byte())),
-           static_cast<int16_t>(y + static_cast<int8_t>(in.Byte())));
+      // One read a statement: the order a call's arguments are worked out
+      // in is the compiler's, and differs between x86-64 and ARM.
+      const int8_t dy = static_cast<int8_t>(in.Byte());
+      const int8_t dx = static_cast<int8_t>(in.Byte());
+      Line(x, y, static_cast<int16_t>(x + dx), static_cast<int16_t>(y + dy));
       break;
     }
   }
