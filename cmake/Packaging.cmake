@@ -92,16 +92,18 @@ foreach(size IN LISTS DESKCLOCK_ICON_SIZES)
     add_custom_command(
       OUTPUT ${icon}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}/icons/${size}x${size}
-      COMMAND deskclock --snapshot ${snapshot} --at "2025-06-21 10:08:36"
-      COMMAND mkicon cut ${snapshot} ${icon} 384 8 256
-      DEPENDS deskclock mkicon
+      # Through qemu-user in a cross build (CMake before 3.28 adds no emulator here).
+      COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:deskclock> --snapshot ${snapshot} --at
+              "2025-06-21 10:08:36"
+      COMMAND ${DESKCLOCK_MKICON} cut ${snapshot} ${icon} 384 8 256
+      DEPENDS deskclock ${DESKCLOCK_MKICON_DEPENDS}
       COMMENT "Drawing the ${size} pixel icon with deskclock --snapshot")
   else()
     add_custom_command(
       OUTPUT ${icon}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}/icons/${size}x${size}
-      COMMAND mkicon dial ${icon} ${size}
-      DEPENDS mkicon
+      COMMAND ${DESKCLOCK_MKICON} dial ${icon} ${size}
+      DEPENDS ${DESKCLOCK_MKICON_DEPENDS}
       COMMENT "Drawing the ${size} pixel icon")
   endif()
   list(APPEND icons ${icon})
@@ -151,6 +153,19 @@ clock. It can also draw its picture into a PNG file without a display.")
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# A cross build's package is the target's (cmake/toolchains/), with its
+# run-time libraries worked out against the sysroot: the libraries found
+# there, the packages they came from in the sysroot's own dpkg database
+# (scripts/make-sysroot), read with the target's objdump.
+if(CMAKE_CROSSCOMPILING AND DESKCLOCK_DEBIAN_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${DESKCLOCK_DEBIAN_ARCH})
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
+      ${DESKCLOCK_SYSROOT}/usr/lib/${DESKCLOCK_CROSS_TRIPLET} ${DESKCLOCK_SYSROOT}/lib/${DESKCLOCK_CROSS_TRIPLET})
+  set(DESKCLOCK_SHLIBDEPS_ENV "DPKG_ADMINDIR=${DESKCLOCK_SYSROOT}/var/lib/dpkg;DEB_HOST_ARCH=${DESKCLOCK_DEBIAN_ARCH}")
+  list(APPEND DESKCLOCK_SHLIBDEPS_ENV "OBJDUMP=${DESKCLOCK_CROSS_TRIPLET}-objdump")
+  configure_file(cmake/CrossPackage.cmake.in ${CMAKE_BINARY_DIR}/CrossPackage.cmake @ONLY)
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CrossPackage.cmake)
+endif()
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_STRIP_FILES ON)
 # Its folders 0755 whatever the umask of whoever builds it.

@@ -61,7 +61,9 @@ function(deskclock_script_test)
       message(FATAL_ERROR "deskclock_script_test(${arg_NAME}): ${command} is not executable (chmod +x)")
     endif()
   else()
-    set(command $<TARGET_FILE:${arg_PROGRAM}>)
+    # The target's name, not its file: add_test then runs it through
+    # CMAKE_CROSSCOMPILING_EMULATOR in a cross build.
+    set(command ${arg_PROGRAM})
   endif()
 
   if(arg_CASES)

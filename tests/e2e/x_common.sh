@@ -167,7 +167,13 @@ now_ms() { date +%s%3N; }
 # clock_env, which go to env(1) first (clock_env=(-u DISPLAY): Wayland
 # alone). $clock_pid is the clock's own process; what it prints goes to
 # $work/out and $work/err, its exit code to $work/rc once it ends.
+# DESKCLOCK_LIVE, when set, is the command that runs the live clock in place
+# of $clock, in words: a cross build's qemu-user, its options and the
+# target's program (tests/cross). Snapshots still come from $clock, this
+# machine's.
 clock_env=()
+live_clock=("$clock")
+if [ -n "${DESKCLOCK_LIVE:-}" ]; then read -ra live_clock <<<"$DESKCLOCK_LIVE"; fi
 start_clock() {
   local vars=()
   while [[ ${1:-} =~ ^[A-Za-z_][A-Za-z0-9_]*= ]]; do
@@ -178,7 +184,7 @@ start_clock() {
   # The clock runs in the foreground of the background subshell, as a
   # program started from a shell does: started in the background itself, it
   # would begin with SIGINT ignored. The inner subshell becomes the clock.
-  ( (echo "$BASHPID" >"$work/pid" && exec env "${clock_env[@]}" "${vars[@]}" "$clock" "$@") \
+  ( (echo "$BASHPID" >"$work/pid" && exec env "${clock_env[@]}" "${vars[@]}" "${live_clock[@]}" "$@") \
     >"$work/out" 2>"$work/err"
     echo $? >"$work/rc") &
   pids+=("$!")

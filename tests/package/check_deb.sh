@@ -4,11 +4,15 @@
 # it declares, and runs the standard checkers over it and the source tree:
 # lintian, desktop-file-validate, appstreamcli, man --warnings, reuse lint,
 # xmllint.
-# Usage: check_deb.sh BUILD_DIR SOURCE_DIR. Exit 77: skipped.
+# Usage: check_deb.sh BUILD_DIR SOURCE_DIR [RUN...]: RUN, the words that
+# run a cross build's program here (qemu-user and its options). Exit 77:
+# skipped.
 set -euo pipefail
 
 build=$1
 source=$2
+shift 2
+run=("$@")
 command -v dpkg-deb >/dev/null || { echo "dpkg-deb is missing (scripts/install-deps --test): skipped"; exit 77; }
 for tool in lintian desktop-file-validate appstreamcli man reuse xmllint; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps --test): skipped"; exit 77; }
@@ -123,7 +127,7 @@ fi
 
 # The man page: the version project() gives, a full date, no roff warnings.
 zcat "$root/$man" >"$work/deskclock.6" || fail "the man page is not gzip"
-version=$("$root/usr/bin/deskclock" --version | head -n1) || fail "the packaged program does not run"
+version=$("${run[@]}" "$root/usr/bin/deskclock" --version | head -n1) || fail "the packaged program does not run"
 grep -qE "^\.TH DESKCLOCK 6 [0-9]{4}-[0-9]{2}-[0-9]{2} \"$version\" " "$work/deskclock.6" ||
   fail "man page .TH: $(grep '^\.TH' "$work/deskclock.6") (program: $version)"
 for section in BUGS "SEE ALSO" COPYRIGHT; do

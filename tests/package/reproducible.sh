@@ -4,10 +4,13 @@
 # different names and depths, with SOURCE_DATE_EPOCH set from that commit,
 # and requires byte-identical packages. Also checks that the compressed
 # files carry no time stamp and the icons no time chunk.
-# Usage: reproducible.sh SOURCE_DIR. Exit 77: skipped.
+# Usage: reproducible.sh SOURCE_DIR [TOOLCHAIN]: TOOLCHAIN, a cross build's
+# toolchain file in the tree (cmake/toolchains/arm64.cmake), each build
+# then with a sysroot of its own. Exit 77: skipped.
 set -euo pipefail
 
 source=$1
+toolchain=${2:-}
 for tool in git cpack cmp dpkg-deb; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps --test): skipped"; exit 77; }
 done
@@ -23,7 +26,8 @@ build() {
   git clone --quiet --no-checkout "$source" "$1"
   git -C "$1" checkout --quiet --detach "$commit"
   {
-    cmake -S "$1" -B "$1/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDESKCLOCK_TESTS=OFF &&
+    cmake -S "$1" -B "$1/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDESKCLOCK_TESTS=OFF \
+      ${toolchain:+"-DCMAKE_TOOLCHAIN_FILE=$1/$toolchain"} &&
       cmake --build "$1/build" -j8 &&
       cpack --config "$1/build/CPackConfig.cmake"
   } >"$work/$(basename "$1").log" 2>&1 || {
