@@ -1,7 +1,9 @@
 #include "app/host_choice.h"
 
-#include <cstdlib>  // getenv
-#include <cstring>  // strcmp
+#include <algorithm>  // find_if
+#include <cstdlib>    // getenv
+#include <cstring>    // strcmp
+#include <iterator>   // begin, end
 
 #include "platform/kms/kms_host.h"          // the bare console on KMS dumb buffers
 #include "platform/sdl/sdl_host.h"          // SDL's window: the console with SDL_VIDEODRIVER=kmsdrm
@@ -53,9 +55,32 @@ bool X11Chosen() {
   return Set("DISPLAY") && X11Connect();
 }
 
-// The host the environment picks, asked once, on first use: Wayland, X11,
-// then the bare console (SDL's, where SDL_VIDEODRIVER asks for SDL). A
-// window a screen saver gives is an X window.
+// The bare console, where nothing asks for SDL or an X server.
+bool KmsChosen() { return !Set("SDL_VIDEODRIVER") && !Set("DISPLAY") && KmsAvailable(); }
+
+const host::LiveHost& KmsHost() {
+  static const KmsLiveHost kms;
+  return kms;
+}
+
+bool Always() { return true; }
+
+// The hosts in the order they are tried, as SDL's video bootstrap lists its
+// drivers: the first whose test says it can show the clock here is taken.
+// A test may keep the connection it made, for its host's run.
+struct HostRow {
+  bool (*chosen)();
+  const host::LiveHost& (*host)();
+};
+const HostRow Hosts[] = {
+    {WaylandChosen, WaylandHost},  // a compositor of the session's
+    {X11Chosen, X11Host},          // an X server that answers
+    {KmsChosen, KmsHost},          // the bare console
+    {Always, SdlHost},             // the console through SDL_VIDEODRIVER, or SDL's own failure to say
+};
+
+// The host the environment picks, asked once, on first use. A window a
+// screen saver gives is an X window.
 class ChosenLiveHost final : public host::LiveHost {
  public:
   void Install(const host::DisplayOptions& options, long long clockOffsetSeconds) const override {
@@ -77,19 +102,13 @@ class ChosenLiveHost final : public host::LiveHost {
 
  private:
   const host::LiveHost& Chosen() const {
-    if (choice == nullptr) {
-      if (WaylandChosen())
-        choice = &WaylandHost();
-      else if (X11Chosen())
-        choice = &X11Host();
-      else if (!Set("SDL_VIDEODRIVER") && !Set("DISPLAY") && KmsAvailable())
-        choice = &kms;  // the bare console
-      else
-        choice = &SdlHost();
-    }
+    // The last row is always chosen.
+    if (choice == nullptr)
+      choice = &std::find_if(std::begin(Hosts), std::end(Hosts), [](const HostRow& row) {
+                  return row.chosen();
+                })->host();
     return *choice;
   }
-  KmsLiveHost kms;
   mutable const host::LiveHost* choice = nullptr;
   mutable const host::LiveHost* installed = nullptr;
 };

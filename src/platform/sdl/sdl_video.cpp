@@ -30,7 +30,7 @@ void SetHints(bool windowed, bool givenWindow) {
   // server; SDL would otherwise put a 3D renderer behind it, at ten times
   // the memory.
   // Where SDL has no such surface (Wayland, the console) there is then none
-  // at all, and the display makes a renderer of its own (AttachPainter).
+  // at all, and the display makes a renderer of its own (ChoosePainter).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Full screen, the clock is what the screen is for: keep it awake, and do
   // not let a click on another monitor minimise it. A window is one among
