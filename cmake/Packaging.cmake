@@ -181,17 +181,15 @@ find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS AND DESKCLOCK_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libdecor-0-0, libdrm2, libevdev2, libpng16-16, libsdl2-2.0-0, libudev1, \
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libdecor-0-0, libdrm2, libevdev2, libpng16-16, libudev1, \
 libwayland-client0, libx11-6, libxkbcommon0, libxrandr2, libxss1, zlib1g")
   if(NOT DESKCLOCK_STATIC_CXX_RUNTIME)
     string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libgcc-s1, libstdc++6")
   endif()
 endif()
-# SDL loads EGL and the GL drivers only when it needs them: on the bare
-# console, where the clock draws through a renderer. X11 and the Wayland
-# host paint in shared memory and need neither. libdecor draws a window's
-# frame on Wayland through a plugin it loads, where the compositor draws
-# none.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libegl1, libgl1-mesa-dri, libdecor-0-plugin-1-cairo")
+# No host draws through OpenGL: X11 sends plain images, Wayland and the
+# console paint in memory. libdecor draws a window's frame on Wayland
+# through a plugin it loads, where the compositor draws none.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo")
 include(CPack)
 

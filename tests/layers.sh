@@ -9,7 +9,7 @@
 # system beside it) sees only the calendar; the formats know nothing of the
 # rest but that seam; the graphics library reads the formats; the host layer (platform/host/: the
 # services, the picture, the snapshot clock, the stop signals, the host
-# contract) stands on both; each host (a folder of its own: platform/sdl/, platform/kms/,
+# contract) stands on both; each host (a folder of its own: platform/x11/, platform/kms/,
 # platform/wayland/, platform/web/) stands on the host layer and includes
 # no other host's files; the clock's subsystems draw through graph.h and read the time
 # through services.h, include no other subsystem but where SIDEWAYS below
@@ -17,9 +17,8 @@
 # internals; app/ wires it all together, and only the files that choose
 # the host (CHOOSE_HOST) include a host's own header.
 #
-# System headers: SDL in the SDL host's .cpp files only, Xlib (with XKB,
-# RandR and the screen saver extension) only in the X11 host and SDL's
-# given_window.cpp and sdl_x11.cpp, libwayland only in sdl_input.cpp and the Wayland host,
+# System headers: Xlib (with XKB, RandR and the screen saver extension)
+# only in the X11 host, libwayland only in the Wayland host,
 # libdrm, libevdev and libudev only in the console host (platform/kms/),
 # emscripten's headers only in the web host, libpng only in png_snapshot.cpp
 # and zlib only in the formats, the system's own headers (POSIX, Linux,
@@ -58,7 +57,7 @@ CHOOSE_HOST=(src/app/main.cpp src/app/host_choice.cpp src/app/web_main.cpp src/a
 
 # The hosts that talk to a Unix display system (X11, Wayland, the console's
 # DRM) and may use what it needs of the system: poll, mmap, memfd, ioctl.
-UNIX_HOSTS=(sdl wayland x11 kms)
+UNIX_HOSTS=(wayland x11 kms)
 # ... and the hosts bound to Windows' own (Win32 windows, its imaging component).
 WINDOWS_HOSTS=(win32)
 
@@ -123,9 +122,8 @@ allowed_system() {
   host_of "$file"
   host=$owner
   case $header in
-    SDL*) [[ $host == sdl && $file == *.cpp ]] ;;
-    X11/*) [[ $host == x11 || $file == src/platform/sdl/given_window.cpp || $file == src/platform/sdl/sdl_x11.cpp ]] ;;
-    wayland-*.h) [[ $file == src/platform/sdl/sdl_input.cpp || $host == wayland ]] ;;
+    X11/*) [[ $host == x11 ]] ;;
+    wayland-*.h) [[ $host == wayland ]] ;;
     xkbcommon/* | libdecor*.h | *-client-protocol.h) [[ $host == wayland ]] ;;
     # The console's display, keyboards and devices; the kernel's own
     # headers (linux/kd.h, linux/vt.h, the key codes) are any host's.

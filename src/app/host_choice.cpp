@@ -4,10 +4,10 @@
 #include <cstdlib>    // getenv
 #include <cstring>    // strcmp
 #include <iterator>   // begin, end
+#include <string>     // what was tried
 
 #include "platform/kms/kms_host.h"          // the bare console on KMS dumb buffers
-#include "platform/sdl/sdl_host.h"          // SDL's window: the console with SDL_VIDEODRIVER=kmsdrm
-#include "platform/wayland/wayland_host.h"  // a compositor of its own, without SDL
+#include "platform/wayland/wayland_host.h"  // a compositor of its own
 #include "platform/x11/x11_host.h"          // an X server, on Xlib: a window, a saver's window
 
 namespace {
@@ -27,18 +27,23 @@ bool Set(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
-// Who draws where: the Wayland host where SDL 2.26 would pick Wayland, SDL
-// everywhere else (X11, the bare console) and wherever SDL_VIDEODRIVER
-// asks for SDL's own choice. Without DISPLAY that is any compositor that
-// answers; with it, SDL keeps to X11 (XWayland) unless WAYLAND_DISPLAY
-// names a compositor that draws windows' frames itself.
+// An environment variable's value for a message, cut short: the rest of the
+// line is the advice.
+std::string Shown(const char* name) {
+  const std::string text = std::getenv(name);
+  return text.size() <= 24 ? text : text.substr(0, 21) + "...";
+}
+
+// The Wayland host where a compositor answers and no DISPLAY is set, or
+// where both are and the compositor draws windows' frames itself (KDE
+// Plasma, sway), as a desktop's own programs choose; X11 (XWayland)
+// elsewhere while DISPLAY is set.
 bool WaylandChosen() {
-  if (Set("SDL_VIDEODRIVER")) return false;
   if (!Set("DISPLAY")) {
     const char* session = std::getenv("XDG_SESSION_TYPE");
     if (!Set("WAYLAND_DISPLAY") && session != nullptr && std::strcmp(session, "wayland") != 0) return false;
     // A compositor that took the connection and never answered is the
-    // session's: SDL would wait for it as long, and say nothing.
+    // session's: it is the one to say why nothing showed.
     return WaylandConnect() || WaylandSilent();
   }
   if (!Set("WAYLAND_DISPLAY") || !WaylandConnect()) return false;
@@ -47,40 +52,74 @@ bool WaylandChosen() {
   return false;
 }
 
-// An X server where DISPLAY names one that answers, unless SDL_VIDEODRIVER
-// asks SDL for another driver; the connection is kept for the run.
-bool X11Chosen() {
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  if (driver != nullptr && *driver != '\0' && std::strcmp(driver, "x11") != 0) return false;
-  return Set("DISPLAY") && X11Connect();
-}
+// An X server where DISPLAY names one that answers; the connection is kept
+// for the run.
+bool X11Chosen() { return Set("DISPLAY") && X11Connect(); }
 
-// The bare console, where nothing asks for SDL or an X server.
-bool KmsChosen() { return !Set("SDL_VIDEODRIVER") && !Set("DISPLAY") && KmsAvailable(); }
+// The bare console, where no X server is asked for.
+bool KmsChosen() { return !Set("DISPLAY") && KmsAvailable(); }
 
 const host::LiveHost& KmsHost() {
   static const KmsLiveHost kms;
   return kms;
 }
 
-bool Always() { return true; }
-
-// The hosts in the order they are tried, as SDL's video bootstrap lists its
-// drivers: the first whose test says it can show the clock here is taken.
-// A test may keep the connection it made, for its host's run.
+// The hosts in the order they are tried: the first whose test says it can
+// show the clock here is taken. A test may keep the connection it made, for
+// its host's run. DESKCLOCK_HOST names one by its name, untested.
 struct HostRow {
+  const char* name;
   bool (*chosen)();
   const host::LiveHost& (*host)();
 };
 const HostRow Hosts[] = {
-    {WaylandChosen, WaylandHost},  // a compositor of the session's
-    {X11Chosen, X11Host},          // an X server that answers
-    {KmsChosen, KmsHost},          // the bare console
-    {Always, SdlHost},             // the console through SDL_VIDEODRIVER, or SDL's own failure to say
+    {"wayland", WaylandChosen, WaylandHost},  // a compositor of the session's
+    {"x11", X11Chosen, X11Host},              // an X server that answers
+    {"kms", KmsChosen, KmsHost},              // the bare console
 };
 
-// The host the environment picks, asked once, on first use. A window a
-// screen saver gives is an X window.
+// A screen that never opens: where no host can be had, or DESKCLOCK_HOST
+// names none.
+class NoScreen final : public host::Display {
+ public:
+  bool Open(int /*width*/, int /*height*/) const override { return false; }
+  void Close() const override {}
+};
+const NoScreen noScreen;
+
+// Where nothing answered: every opening fails (exit 1), and a person at a
+// terminal is told what was tried, each host in the order they are tried.
+class NoHost final : public host::LiveHost {
+ public:
+  void Install(const host::DisplayOptions& /*options*/, long long /*clockOffsetSeconds*/) const override {
+    SetDisplay(&noScreen);
+    SetBackend(nullptr);
+  }
+  int LargestScale(bool /*windowed*/, int /*display*/) const override { return -1; }
+  bool Displays(std::vector<host::DisplayInfo>& displays) const override {
+    displays.clear();
+    return false;
+  }
+  std::string NoDisplayTried() const override {
+    if (Set("DESKCLOCK_HOST"))
+      return "DESKCLOCK_HOST=" + Shown("DESKCLOCK_HOST") + " names no host (x11, wayland or kms)";
+    std::string x11 = X11Host().NoDisplayTried();
+    if (x11.empty()) x11 = "no X server (DISPLAY is not set)";
+    std::string wayland = WaylandHost().NoDisplayTried();
+    if (wayland.empty())
+      wayland = Set("WAYLAND_DISPLAY") ? "Wayland (" + Shown("WAYLAND_DISPLAY") + ") did not answer"
+                                       : "there is no Wayland compositor";
+    std::string console = KmsNoDisplayTried();
+    if (console.empty()) console = "no console graphics (KMS)";
+    return x11 + ", " + wayland + " and " + console;
+  }
+};
+
+const NoHost none;
+
+// The host the environment picks, asked once, on first use: the one
+// DESKCLOCK_HOST names (x11, wayland or kms), else the first row chosen,
+// else none. A window a screen saver gives is an X window.
 class ChosenLiveHost final : public host::LiveHost {
  public:
   void Install(const host::DisplayOptions& options, long long clockOffsetSeconds) const override {
@@ -102,11 +141,16 @@ class ChosenLiveHost final : public host::LiveHost {
 
  private:
   const host::LiveHost& Chosen() const {
-    // The last row is always chosen.
-    if (choice == nullptr)
-      choice = &std::find_if(std::begin(Hosts), std::end(Hosts), [](const HostRow& row) {
-                  return row.chosen();
-                })->host();
+    if (choice != nullptr) return *choice;
+    const HostRow* row = nullptr;
+    if (Set("DESKCLOCK_HOST")) {
+      const char* asked = std::getenv("DESKCLOCK_HOST");
+      row = std::find_if(std::begin(Hosts), std::end(Hosts),
+                         [asked](const HostRow& r) { return std::strcmp(r.name, asked) == 0; });
+    } else {
+      row = std::find_if(std::begin(Hosts), std::end(Hosts), [](const HostRow& r) { return r.chosen(); });
+    }
+    choice = row != std::end(Hosts) ? &row->host() : &none;
     return *choice;
   }
   mutable const host::LiveHost* choice = nullptr;

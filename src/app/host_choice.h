@@ -6,8 +6,11 @@
 
 #include "platform/host/host.h"  // LiveHost
 
-// The host a live run (and --list-displays) goes through: the Wayland host
-// where SDL would pick Wayland and the compositor answers, SDL's everywhere
-// else (X11, the console, a screen saver's window), and SDL's wherever
-// SDL_VIDEODRIVER asks for SDL's own choice. Asked once, on first use.
+// The host a live run (and --list-displays) goes through: the one
+// DESKCLOCK_HOST names (x11, wayland or kms); else the Wayland host where a
+// compositor answers (while DISPLAY is set, only one that draws windows'
+// frames itself), the X11 host where DISPLAY answers, the bare console
+// where no DISPLAY is set; a screen saver's window is always X11's. Where
+// none can be had, every opening fails and says what was tried. Asked
+// once, on first use.
 const host::LiveHost& ChooseHost();

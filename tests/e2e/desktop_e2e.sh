@@ -120,7 +120,7 @@ case "$name" in
     need script
     mkdir -m 700 "$work/runtime"
     : >"$work/no-input"
-    quiet_env=(env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=":$n" XDG_RUNTIME_DIR="$work/runtime")
+    quiet_env=(env -u WAYLAND_DISPLAY -u DESKCLOCK_HOST DISPLAY=":$n" XDG_RUNTIME_DIR="$work/runtime")
     tried="X11 (DISPLAY=:$n) did not answer, there is no Wayland compositor and no console graphics (KMS)"
     expected="deskclock: no display: $tried; run it in a desktop session, or see --snapshot"
     # At a terminal (a pty of script's): one line that says what was tried

@@ -12,8 +12,6 @@
 #                  driver, as root): one picture filled in each
 #   wayland        full screen on a 1366 x 768 output of weston (the clock's
 #                  own Wayland host, no X server to fall back on)
-#   sdl_renderer   the same through SDL's Wayland driver, whose window has
-#                  no surface: the picture goes through SDL's renderer
 # Exit 0: passed, 1: failed, 77: skipped (a tool is missing).
 set -u
 name=$1 clock=$2 check=$3 probe=$4
@@ -85,11 +83,10 @@ case "$name" in
     expect_filled 2304 1024 -root 0,0,1024,768 1024,0,1280,1024
     ;;
 
-  wayland | sdl_renderer)
+  wayland)
     start_weston 1366 768
     snapshots_from "$at"
     clock_env=(-u DISPLAY)
-    [ "$name" = sdl_renderer ] && clock_env+=(SDL_VIDEODRIVER=wayland)
     start_clock --fill --at "$at"
     expect_shown "the 1366 x 768 output" 10000 shoot_wayland filled 1366 768
     grep -v '^pixel' "$work/says"

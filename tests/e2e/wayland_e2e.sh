@@ -30,9 +30,9 @@
 #                    its surface (libwayland's own log says so) and dies of
 #                    the signal at once
 #   host_choice      with DISPLAY set too, on a compositor that draws no
-#                    frames, the clock opens an X window, as SDL would pick
-#                    X11; SDL_VIDEODRIVER=wayland hands Wayland to SDL's own
-#                    driver (EGL mapped)
+#                    frames, the clock opens an X window, as a desktop's
+#                    programs pick X11 there; DESKCLOCK_HOST=wayland takes
+#                    the Wayland host instead, and no X window shows
 #   window_room      --window under the desktop shell, which says no bounds
 #                    for windows: the room is the output less libdecor's
 #                    title bar, and a table of options against the window's
@@ -323,15 +323,15 @@ case "$name" in
       fail "with DISPLAY and WAYLAND_DISPLAY set the clock opened no X window"
     kill -TERM "$clock_pid"
     expect_end 143 1000 "$(now_ms)" "SIGTERM"
-    echo "DISPLAY set, weston drawing no frames: an X window, as SDL picks X11"
-    clock_env=(-u DISPLAY)
+    echo "DISPLAY set, weston drawing no frames: an X window"
     snapshots_from "$at" --theme red
-    start_clock SDL_VIDEODRIVER=wayland --at "$at"
+    start_clock DESKCLOCK_HOST=wayland --at "$at"
     wait_same
-    grep -q 'libEGL' "/proc/$clock_pid/maps" || fail "SDL_VIDEODRIVER=wayland: no EGL mapped, so not SDL's driver"
+    DISPLAY=$x_display xdotool search --classname '^deskclock$' >/dev/null 2>&1 &&
+      fail "DESKCLOCK_HOST=wayland opened an X window"
     kill -TERM "$clock_pid"
     expect_end 143 1000 "$(now_ms)" "SIGTERM"
-    echo "SDL_VIDEODRIVER=wayland: SDL's own Wayland driver, through EGL, the same picture"
+    echo "DESKCLOCK_HOST=wayland: the Wayland host, with DISPLAY set, the same picture"
     ;;
 
   window_room)
@@ -392,7 +392,7 @@ case "$name" in
       for _ in $(seq 200); do [ -S "$XDG_RUNTIME_DIR/bounds" ] && break; sleep 0.025; done
       rc=0
       # shellcheck disable=SC2086
-      env -u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY=bounds "$clock" $args >"$work/out" 2>"$work/err" || rc=$?
+      env -u DISPLAY -u DESKCLOCK_HOST WAYLAND_DISPLAY=bounds "$clock" $args >"$work/out" 2>"$work/err" || rc=$?
       wait "$fixture"
       rm -f "$XDG_RUNTIME_DIR/bounds"
       buffer=$(cat "$work/buffer")
@@ -420,7 +420,7 @@ case "$name" in
         python3 "$here/fixture_compositor.py" "$XDG_RUNTIME_DIR/refusing" "$how" &
         pids+=("$!")
         for _ in $(seq 200); do [ -S "$XDG_RUNTIME_DIR/refusing" ] && break; sleep 0.025; done
-        run=(env -u DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY=refusing "$clock")
+        run=(env -u DISPLAY -u DESKCLOCK_HOST XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY=refusing "$clock")
         rc=0
         if [ "$terminal" = yes ]; then
           script -qec "${run[*]}" "$work/typescript" >"$work/tty" <"$work/no-input" 2>&1 || rc=$?
@@ -465,7 +465,7 @@ unconfigured yes|Wayland (unconfigured-yes) did not answer as the window opened"
     while IFS='|' read -r run _; do
       read -r how terminal <<<"$run"
       (
-        clock_run=(env -u DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR"
+        clock_run=(env -u DISPLAY -u DESKCLOCK_HOST XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR"
           WAYLAND_DISPLAY="$how-$terminal" "$clock")
         rc=0
         if [ "$terminal" = yes ]; then

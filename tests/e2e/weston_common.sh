@@ -34,8 +34,8 @@ run_weston() {  # SHELL X_SIZE INI [WESTON_ARGS...]
   done
   [ -S "$XDG_RUNTIME_DIR/wayland-test" ] || { cat "$work/weston.log"; fail "weston did not start"; }
   export WAYLAND_DISPLAY=wayland-test
-  # Mesa keeps a cache of the shaders it compiles in the user's home (for
-  # SDL's own Wayland driver): here it goes in the work folder, with the rest.
+  # Whatever keeps a cache in the user's home (weston's own GL renderer,
+  # Mesa's shaders) keeps it in the work folder, with the rest.
   export XDG_CACHE_HOME=$work/cache
 }
 

@@ -212,9 +212,8 @@ ROWS
 
   keys)
     start_x 1280x1024x24
-    # A key of the layout from the start, as on a German keyboard: xdotool
-    # would otherwise map it for the moment of the press, where SDL cannot
-    # tell what it is.
+    # A key of the layout from the start, as on a German keyboard (a symbol
+    # bound for the moment of the press is window_e2e's typed_symbol).
     xmodmap -e "keycode 48 = adiaeresis Adiaeresis" || fail "no key for adiaeresis"
     start_clock
     drawn

@@ -64,9 +64,14 @@ grep -qE '^-rwxr-xr-x .* \./usr/libexec/xsecurelock/saver_deskclock$' <<<"$conte
 
 [ "$(dpkg-deb -f "$deb" Package)" = deskclock ] || fail "package name"
 depends=$(dpkg-deb -f "$deb" Depends)
-for dependency in libsdl2-2.0-0 libpng16-16; do
+for dependency in libx11-6 libpng16-16; do
   grep -qE "(^|, )$dependency( |,|$)" <<<"$depends" || fail "Depends lacks $dependency: $depends"
 done
+# No host draws through SDL or OpenGL: nothing of them is asked for.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+if grep -qiE "sdl|egl|libgl|mesa|gbm" <<<"$depends, $recommends"; then
+  fail "SDL, EGL, GL or Mesa asked for: Depends $depends; Recommends $recommends"
+fi
 # A machine without dpkg-shlibdeps declares the same packages, unversioned:
 # every library the binary links.
 static=$(sed -n 's/^DESKCLOCK_STATIC_CXX_RUNTIME:BOOL=//p' "$build/CMakeCache.txt")
