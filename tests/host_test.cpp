@@ -228,7 +228,10 @@ TEST_F(HostTest, TheTemplateKeepsTheKeysTheToggleAndOneClose) {
 }
 
 // A stop signal while the template's screen is open: the screen is handed
-// back (closed) first, then the process dies of that signal.
+// back (closed) first, then the process dies of that signal. Windows has no
+// death by a signal (its stop requests end the clock with an exit code), so
+// the Windows build of this suite leaves it out.
+#ifndef _WIN32
 TEST(HostDeathTest, AStopSignalClosesTheScreenThenKillsTheClock) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
@@ -246,6 +249,7 @@ TEST(HostDeathTest, AStopSignalClosesTheScreenThenKillsTheClock) {
       },
       testing::KilledBySignal(SIGTERM), "screen closed");
 }
+#endif
 
 // Without a host's backend the clock still sleeps in its wait instead of
 // spinning: the local clock's wait is never empty.
