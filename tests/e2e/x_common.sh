@@ -171,11 +171,12 @@ now_ms() { date +%s%3N; }
 # of $clock, in words: a cross build's qemu-user, its options and the
 # target's program (tests/cross). Snapshots still come from $clock, this
 # machine's.
+# Worked out at each start, not once: a script may name another $clock for
+# one start (clock=... start_clock), as the Windows tests do.
 clock_env=()
-live_clock=("$clock")
-if [ -n "${DESKCLOCK_LIVE:-}" ]; then read -ra live_clock <<<"$DESKCLOCK_LIVE"; fi
 start_clock() {
-  local vars=()
+  local vars=() live_clock=("$clock")
+  if [ -n "${DESKCLOCK_LIVE:-}" ]; then read -ra live_clock <<<"$DESKCLOCK_LIVE"; fi
   while [[ ${1:-} =~ ^[A-Za-z_][A-Za-z0-9_]*= ]]; do
     vars+=("$1")
     shift

@@ -28,9 +28,12 @@ case ${1:-} in
     "$here/wine-run" cmd /c exit 0 </dev/null >>"$log" 2>&1
     wineserver -w >>"$log" 2>&1 || true
     # Its output, and that of the programs Wine keeps running in the prefix
-    # (services.exe, explorer.exe), goes to a log: any of them holding the
-    # test's own output open would keep CTest waiting.
+    # (services.exe, winedevice.exe, explorer.exe), goes to a log: any of
+    # them holding the test's own output open would keep CTest waiting. So
+    # they are started here, under the persistent server, and not by the
+    # first test's program.
     wineserver -p </dev/null >>"$log" 2>&1
+    "$here/wine-run" cmd /c exit 0 </dev/null >>"$log" 2>&1
     ;;
   stop) wineserver -k >>"$WINEPREFIX.wineserver.log" 2>&1 || true ;;
   *)
