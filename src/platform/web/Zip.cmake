@@ -6,17 +6,7 @@
 # date: a release unpacked over the one before must be newer than it, or the
 # browser is told that nothing changed and keeps the old page.
 #   cmake -DSITE=... -DOUT=... -DVERSION=... -DSOURCE_DIR=... -P Zip.cmake
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-  execute_process(
-    COMMAND git -C ${SOURCE_DIR} log -1 --format=%ct
-    OUTPUT_VARIABLE epoch
-    OUTPUT_STRIP_TRAILING_WHITESPACE
-    RESULT_VARIABLE failed
-    ERROR_QUIET)
-  if(NOT failed AND epoch MATCHES "^[0-9]+$")
-    set(ENV{SOURCE_DATE_EPOCH} ${epoch})
-  endif()
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/ReleaseEpoch.cmake)
 # string(TIMESTAMP) gives SOURCE_DATE_EPOCH's time where it is set.
 string(TIMESTAMP date "%Y-%m-%d %H:%M:%S UTC" UTC)
 set(top deskclock-web-${VERSION})

@@ -8,18 +8,8 @@
 # (msibuild, from msitools).
 #   cmake -DWIXL=... -DMSIBUILD=... -DFAKETIME_LIBRARY=... -DWXS=... -DFILES=a;b
 #         -DOUT=... -DPACKAGE_CODE=... -DSUBJECT=... -DSOURCE_DIR=... -P Msi.cmake
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-  execute_process(
-    COMMAND git -C ${SOURCE_DIR} log -1 --format=%ct
-    OUTPUT_VARIABLE epoch
-    OUTPUT_STRIP_TRAILING_WHITESPACE
-    RESULT_VARIABLE failed
-    ERROR_QUIET)
-  set(ENV{SOURCE_DATE_EPOCH} 315532800)
-  if(NOT failed AND epoch MATCHES "^[0-9]+$")
-    set(ENV{SOURCE_DATE_EPOCH} ${epoch})
-  endif()
-endif()
+set(RELEASE_EPOCH_FALLBACK 315532800)  # 1980-01-01, as the zip beside it, without a commit
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/ReleaseEpoch.cmake)
 string(TIMESTAMP date "%Y-%m-%d %H:%M:%S" UTC)
 file(REMOVE ${OUT})
 set(stage ${OUT}.files)

@@ -3,18 +3,8 @@
 # release (SOURCE_DATE_EPOCH, else the source tree's commit time), so that
 # two builds of one commit give the same zip.
 #   cmake -DZIP=zip -DOUT=... -DTOP=... -DFILES=a;b -DSOURCE_DIR=... -P Zip.cmake
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-  execute_process(
-    COMMAND git -C ${SOURCE_DIR} log -1 --format=%ct
-    OUTPUT_VARIABLE epoch
-    OUTPUT_STRIP_TRAILING_WHITESPACE
-    RESULT_VARIABLE failed
-    ERROR_QUIET)
-  set(ENV{SOURCE_DATE_EPOCH} 315532800)  # 1980-01-01, a zip's first day, without a commit
-  if(NOT failed AND epoch MATCHES "^[0-9]+$")
-    set(ENV{SOURCE_DATE_EPOCH} ${epoch})
-  endif()
-endif()
+set(RELEASE_EPOCH_FALLBACK 315532800)  # 1980-01-01, a zip's first day, without a commit
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/ReleaseEpoch.cmake)
 set(stage ${OUT}.files)
 file(REMOVE_RECURSE ${stage})
 file(MAKE_DIRECTORY ${stage}/${TOP})
