@@ -59,11 +59,14 @@ wine_cleanup() {
 }
 trap wine_cleanup EXIT
 
-# Wine's windows are named by their title; the dialog by its own.
+# Wine's windows are named by their title; the dialog by its own. Wine
+# names a window before it maps it, and focusing an unmapped window is an X
+# error (BadMatch) that loses the key sent with it: a window counts as
+# found once it is viewable.
 wine_window() {  # TITLE
   local id
   for _ in $(seq 400); do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.025
   done
@@ -216,7 +219,12 @@ case "$name" in
     id=$(wine_window "deskclock screen saver") || fail "no settings dialog"
     [ "$(xdotool search --name '^deskclock screen saver$' | wc -l)" -eq 1 ] || fail "more than one dialog"
     t0=$(now_ms)
-    xdotool windowfocus --sync "$id" key Return
+    # The dialog may still be taking the focus from openbox when the key is
+    # sent; a focus refused is tried again rather than the key lost.
+    for _ in $(seq 20); do
+      xdotool windowfocus --sync "$id" key Return 2>/dev/null && break
+      sleep 0.1
+    done
     expect_end 0 5000 "$t0" "Enter in the dialog"
     expect_quiet
     echo "/c: one dialog, ended by Enter"
