@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # A cross build with Debian's cross compilers, against a sysroot of the
 # target's Debian libraries that scripts/make-sysroot makes in the build
-# folder. Included by the toolchain file of each target (arm64.cmake,
+# folder before it is configured. Included by the toolchain file of each target (arm64.cmake,
 # armhf.cmake), which sets:
 #   DESKCLOCK_CROSS_TRIPLET  the GNU triplet, the compilers' prefix
 #   DESKCLOCK_CROSS_CPU      CMAKE_SYSTEM_PROCESSOR
@@ -15,34 +15,41 @@ set(CMAKE_SYSTEM_PROCESSOR ${DESKCLOCK_CROSS_CPU})
 set(CMAKE_C_COMPILER ${DESKCLOCK_CROSS_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${DESKCLOCK_CROSS_TRIPLET}-g++)
 
-# The sysroot is the build folder's, made once when the build is first
-# configured and again when the package list it was made from changes.
-# try_compile's projects, configured in folders of their own, take the path
-# as it was first worked out.
+# The sysroot is the build folder's, made before configuring by
+# scripts/make-sysroot (scripts/test runs it): configuring downloads
+# nothing, and stops where the sysroot is missing or was made from another
+# package list than today's, which its stamp tells. try_compile's projects,
+# configured in folders of their own, take the path as it was first worked
+# out, and the check is not made again for them.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES DESKCLOCK_SYSROOT)
 if(NOT DESKCLOCK_SYSROOT)
   set(DESKCLOCK_SYSROOT ${CMAKE_BINARY_DIR}/sysroot)
 endif()
-get_filename_component(source_dir ${CMAKE_CURRENT_LIST_DIR}/../.. ABSOLUTE)
-set(make_sysroot ${source_dir}/scripts/make-sysroot)
-execute_process(COMMAND ${source_dir}/scripts/install-deps --list OUTPUT_VARIABLE wanted RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "scripts/install-deps --list failed")
-endif()
-file(SHA256 ${make_sysroot} script_hash)
-string(SHA256 wanted "${DESKCLOCK_DEBIAN_ARCH}\n${wanted}${script_hash}")
-set(stamp ${DESKCLOCK_SYSROOT}/.deskclock-packages)
-set(made "")
-if(EXISTS ${stamp})
-  file(READ ${stamp} made)
-endif()
-if(NOT made STREQUAL wanted)
-  message(STATUS "Making the ${DESKCLOCK_DEBIAN_ARCH} sysroot in ${DESKCLOCK_SYSROOT} (scripts/make-sysroot)")
-  execute_process(COMMAND ${make_sysroot} ${DESKCLOCK_DEBIAN_ARCH} ${DESKCLOCK_SYSROOT} RESULT_VARIABLE failed)
+get_property(in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
+if(NOT in_try_compile)
+  get_filename_component(source_dir ${CMAKE_CURRENT_LIST_DIR}/../.. ABSOLUTE)
+  execute_process(
+    COMMAND ${source_dir}/scripts/make-sysroot --stamp ${DESKCLOCK_DEBIAN_ARCH}
+    OUTPUT_VARIABLE wanted
+    OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE failed)
   if(failed)
-    message(FATAL_ERROR "scripts/make-sysroot ${DESKCLOCK_DEBIAN_ARCH} ${DESKCLOCK_SYSROOT} failed")
+    message(FATAL_ERROR "scripts/make-sysroot --stamp ${DESKCLOCK_DEBIAN_ARCH} failed")
   endif()
-  file(WRITE ${stamp} "${wanted}")
+  set(made "")
+  if(EXISTS ${DESKCLOCK_SYSROOT}/.deskclock-packages)
+    file(STRINGS ${DESKCLOCK_SYSROOT}/.deskclock-packages made LIMIT_COUNT 1)
+  endif()
+  if(NOT made STREQUAL wanted)
+    if(made STREQUAL "")
+      set(state "no ${DESKCLOCK_DEBIAN_ARCH} sysroot")
+    else()
+      set(state "the ${DESKCLOCK_DEBIAN_ARCH} sysroot is out of date")
+    endif()
+    message(FATAL_ERROR "${state} in ${DESKCLOCK_SYSROOT}: make it first with\n"
+                        "  scripts/make-sysroot ${DESKCLOCK_DEBIAN_ARCH} ${DESKCLOCK_SYSROOT}\n"
+                        "(scripts/install-deps --test installs mmdebstrap, which it needs)")
+  endif()
 endif()
 
 set(CMAKE_SYSROOT ${DESKCLOCK_SYSROOT})

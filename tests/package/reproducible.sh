@@ -6,7 +6,8 @@
 # files carry no time stamp and the icons no time chunk.
 # Usage: reproducible.sh SOURCE_DIR [TOOLCHAIN]: TOOLCHAIN, a cross build's
 # toolchain file in the tree (cmake/toolchains/arm64.cmake), each build
-# then with a sysroot of its own. Exit 77: skipped.
+# then with a sysroot of its own, made by the clone's scripts/make-sysroot
+# before it is configured. Exit 77: skipped.
 set -euo pipefail
 
 source=$1
@@ -26,6 +27,7 @@ build() {
   git clone --quiet --no-checkout "$source" "$1"
   git -C "$1" checkout --quiet --detach "$commit"
   {
+    { [ -z "$toolchain" ] || "$1/scripts/make-sysroot" "$(basename "$toolchain" .cmake)" "$1/build/sysroot"; } &&
     cmake -S "$1" -B "$1/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDESKCLOCK_TESTS=OFF \
       ${toolchain:+"-DCMAKE_TOOLCHAIN_FILE=$1/$toolchain"} &&
       cmake --build "$1/build" -j8 &&
