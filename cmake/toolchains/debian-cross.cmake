@@ -42,11 +42,11 @@ if(NOT in_try_compile)
   endif()
   if(NOT made STREQUAL wanted)
     if(made STREQUAL "")
-      set(state "no ${DESKCLOCK_DEBIAN_ARCH} sysroot")
+      set(state "no ${DESKCLOCK_DEBIAN_ARCH} sysroot in ${DESKCLOCK_SYSROOT}")
     else()
-      set(state "the ${DESKCLOCK_DEBIAN_ARCH} sysroot is out of date")
+      set(state "the ${DESKCLOCK_DEBIAN_ARCH} sysroot in ${DESKCLOCK_SYSROOT} is out of date")
     endif()
-    message(FATAL_ERROR "${state} in ${DESKCLOCK_SYSROOT}: make it first with\n"
+    message(FATAL_ERROR "${state}: make it first with\n"
                         "  scripts/make-sysroot ${DESKCLOCK_DEBIAN_ARCH} ${DESKCLOCK_SYSROOT}\n"
                         "(scripts/install-deps --test installs mmdebstrap, which it needs)")
   endif()
