@@ -751,10 +751,15 @@ async function update(browser) {
           path.join(folder, 'deskclock-web-web-test')]);
       }
       // The first start after the update may still be A's; the second is B's.
+      // The browser looks for a new worker a while after a start (some
+      // seconds on a busy machine), and a page closed before then may leave
+      // the update unlooked-for: the first stays open, as a clock does,
+      // until the browser has found B (B's worker caching its files).
       page = await start();
-      await sleep(2000);
+      await until(`${what}: B found`, async () => (await cachesNow(page)).includes(versionB), 20000)
+          .catch(() => {});
       await page.close();
-      await until(`${what}: B cached`, async () => (await cachesNow(outside)).join() === versionB, 10000)
+      await until(`${what}: B cached`, async () => (await cachesNow(outside)).join() === versionB, 20000)
           .catch(() => {});
       page = await start();
       const runs = await page.evaluate(() => document.querySelector('meta[name="release"]')?.content ?? 'A');
