@@ -169,6 +169,11 @@ async function refused(page, server, option, value, otherArguments, zone) {
   await page.goto(server.url + query({[option]: value}));
   const text = await until(`?${option}=${value}: a message`, () => page.evaluate(() => document.body.innerText.trim() || null))
       .catch(() => '');
+  // The message comes at once, its page's icon may still be on its way
+  // through the service worker (one just started, on a busy machine): the
+  // test's next page would cancel that answer, which Firefox reports on this
+  // page as an error. Its requests are done before the test moves on.
+  await page.waitForNetworkIdle({timeout: 30000});
   check(run.status === 2 && text.includes(line), `?${option}=${value}: the page says "${line}" (it says "${text.trim()}")`);
 }
 
