@@ -16,7 +16,7 @@ set(CMAKE_C_COMPILER ${DESKCLOCK_CROSS_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${DESKCLOCK_CROSS_TRIPLET}-g++)
 
 # The sysroot is the build folder's, made before configuring by
-# scripts/make-sysroot (scripts/test runs it): configuring downloads
+# scripts/make-sysroot (scripts/install-deps --test runs it): configuring downloads
 # nothing, and stops where the sysroot is missing or was made from another
 # package list than today's, which its stamp tells. try_compile's projects,
 # configured in folders of their own, take the path as it was first worked
@@ -48,7 +48,7 @@ if(NOT in_try_compile)
     endif()
     message(FATAL_ERROR "${state}: make it first with\n"
                         "  scripts/make-sysroot ${DESKCLOCK_DEBIAN_ARCH} ${DESKCLOCK_SYSROOT}\n"
-                        "(scripts/install-deps --test installs mmdebstrap, which it needs)")
+                        "(scripts/install-deps --test makes both cross builds' sysroots)")
   endif()
 endif()
 

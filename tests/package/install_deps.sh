@@ -2,9 +2,12 @@
 # SPDX-License-Identifier: MIT
 # scripts/install-deps against the README's two tables of packages: it asks
 # apt-get for those that are missing, the first table's alone without
-# --test, through sudo when not run as root, with debconf's questions off.
+# --test, through sudo when not run as root, with debconf's questions off;
+# with --test it then makes both cross builds' sysroots, as the user.
 # id, sudo, dpkg-query and apt-get are stand-ins in a folder of the test's
-# own, so nothing is installed and the machine's files stay as they are.
+# own, and install-deps runs from a copy beside a stand-in make-sysroot, so
+# nothing is installed or downloaded and the machine's files stay as they
+# are.
 # Usage: install_deps.sh SOURCE_DIR.
 set -euo pipefail
 
@@ -66,16 +69,22 @@ esac
 EOF
 chmod 755 "$work/bin/stand-in"
 for name in id sudo dpkg-query apt-get; do ln -s stand-in "$work/bin/$name"; done
+mkdir "$work/scripts"
+cp "$source/scripts/install-deps" "$work/scripts/"
+# shellcheck disable=SC2016  # expanded by the stand-in, when it runs
+printf '#!/bin/sh\necho "sysroot $* as $(id -u)" >>"%s/log"\n' "$work" >"$work/scripts/make-sysroot"
+chmod 755 "$work/scripts/make-sysroot"
 
 # uid | arguments | installed already | asked for | what runs | what a package provides
 # (A nodejs built elsewhere provides npm: Debian's npm is then not asked for.)
 install="sudo,update,sudo,install DEBIAN_FRONTEND=noninteractive"
+sysroots="sysroot arm64 as 1000,sysroot armhf as 1000"
 cases=(
   "0|||build-packages|update,install DEBIAN_FRONTEND=noninteractive|"
-  "1000|--test|cmake|all-packages|$install|"
-  "1000|--test|all-packages|||"
-  "1000|--test|all-but-npm|||nodejs:npm"
-  "1000|--test|all-but-npm|all-packages|$install|nodejs:"
+  "1000|--test|cmake|all-packages|$install,$sysroots|"
+  "1000|--test|all-packages||$sysroots|"
+  "1000|--test|all-but-npm||$sysroots|nodejs:npm"
+  "1000|--test|all-but-npm|all-packages|$install,$sysroots|nodejs:"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r uid arg installed asked runs provides <<<"$row"
@@ -89,7 +98,7 @@ for row in "${cases[@]}"; do
   rm -f "$work/log" "$work/asked"
   touch "$work/log" "$work/asked"
   what="uid $uid, '$arg', with ${installed:-nothing} installed"
-  PATH="$work/bin:$PATH" "$source/scripts/install-deps" ${arg:+"$arg"} >"$work/out" 2>&1 ||
+  PATH="$work/bin:$PATH" "$work/scripts/install-deps" ${arg:+"$arg"} >"$work/out" 2>&1 ||
     fail "$what: exit $?: $(cat "$work/out")"
   expected=$work/expected
   if [ -n "$asked" ]; then grep -vxFf "$work/installed" "$work/$asked" >"$expected" || true; else : >"$expected"; fi
