@@ -86,7 +86,7 @@ shoot_window() { shoot_crop "" -id "$id"; }
 
 # A key typed into the clock's window, which Wine gives the focus to.
 key_to_clock() {  # KEY...
-  xdotool search --name '^deskclock$' windowfocus --sync key "$@" >/dev/null 2>&1
+  xdotool search --onlyvisible --name '^deskclock$' windowfocus --sync key "$@" >/dev/null 2>&1
 }
 
 case "$name" in
@@ -98,7 +98,7 @@ case "$name" in
     clock=$work/deskclock start_clock --at "$at"
     expect_shown "full screen" 15000 shoot same
     echo "full screen: the screen equals the snapshot of $matched s after $at"
-    xdotool search --name '^deskclock$' windowfocus --sync >/dev/null 2>&1
+    xdotool search --onlyvisible --name '^deskclock$' windowfocus --sync >/dev/null 2>&1
     xdotool keydown ctrl
     steps=$("$probe" changes 100 20 600)
     xdotool keyup ctrl
