@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # A cross build with Debian's cross compilers, against a sysroot of the
 # target's Debian libraries that scripts/make-sysroot makes in the build
-# folder before it is configured. Included by the toolchain file of each target (arm64.cmake,
-# armhf.cmake), which sets:
+# folder before it is configured. Included by the toolchain file of each
+# target (arm64.cmake, armhf.cmake), which sets:
 #   DESKCLOCK_CROSS_TRIPLET  the GNU triplet, the compilers' prefix
 #   DESKCLOCK_CROSS_CPU      CMAKE_SYSTEM_PROCESSOR
 #   DESKCLOCK_DEBIAN_ARCH    Debian's name of the architecture
@@ -16,11 +16,11 @@ set(CMAKE_C_COMPILER ${DESKCLOCK_CROSS_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${DESKCLOCK_CROSS_TRIPLET}-g++)
 
 # The sysroot is the build folder's, made before configuring by
-# scripts/make-sysroot (scripts/install-deps --test runs it): configuring downloads
-# nothing, and stops where the sysroot is missing or was made from another
-# package list than today's, which its stamp tells. try_compile's projects,
-# configured in folders of their own, take the path as it was first worked
-# out, and the check is not made again for them.
+# scripts/make-sysroot (scripts/install-deps --test runs it): configuring
+# downloads nothing, and stops where the sysroot is missing or was made
+# from another package list than today's, which its stamp tells.
+# try_compile's projects, configured in folders of their own, take the path
+# as it was first worked out, and the check is not made again for them.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES DESKCLOCK_SYSROOT)
 if(NOT DESKCLOCK_SYSROOT)
   set(DESKCLOCK_SYSROOT ${CMAKE_BINARY_DIR}/sysroot)
